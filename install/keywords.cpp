@@ -1,0 +1,1 @@
+// The keyword table (placeholder until the engine lands).

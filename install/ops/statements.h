@@ -1,0 +1,18 @@
+// The install operations' statements.
+#pragma once
+
+#include "install/script/context.h"
+
+uint16_t handle_copy(ScriptContext* context, uint16_t code);
+uint16_t handle_md(ScriptContext* context, uint16_t code);       // DEST 2012, SOURCE 2013, INSTALL 2014
+uint16_t handle_cd(ScriptContext* context, uint16_t code);       // DEST 2015, SOURCE 2016, INSTALL 2017
+uint16_t handle_decode(ScriptContext* context, uint16_t code);
+uint16_t handle_rename(ScriptContext* context, uint16_t code);
+uint16_t handle_spawn(ScriptContext* context, uint16_t code);
+uint16_t handle_opentext(ScriptContext* context, uint16_t code);
+uint16_t handle_closetext(ScriptContext* context, uint16_t code);
+uint16_t handle_writetext(ScriptContext* context, uint16_t code);
+uint16_t handle_brand(ScriptContext* context, uint16_t code);
+
+// Creates every directory along `path`, outermost first.
+bool make_path(const char* path);

@@ -1,0 +1,35 @@
+// The compressed stream: groups of one 16-bit flag word (bit 15 first) and up
+// to 16 tokens; flag 1 a literal byte, flag 0 a 16-bit match word W with
+// length - 3 in bits 15-10 and distance - 1 in bits 9-0; W = 0 ends the
+// stream. Little-endian. Lengths 3 to 66, distances 1 to 1024 (an encoder uses
+// 2 to 1024). An LZSS file is "LZSS", the expanded size (32 bits), a stream.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr uint8_t kLzssSignature[4] = {'L', 'Z', 'S', 'S'};
+constexpr size_t kLzssHeaderSize = 8;
+constexpr int kLzssMinMatch = 3;
+constexpr int kLzssMaxMatch = 66;
+constexpr int kLzssWindow = 1024;
+
+enum class ExpandStatus {
+  ok,             // the end token was read
+  input_short,    // the input ended before the end token
+  output_full,    // a token would write past the room given
+  bad_distance,   // a match reached before the start of the output
+};
+
+struct ExpandResult {
+  ExpandStatus status;
+  size_t written;   // bytes of output
+  size_t consumed;  // bytes of input, end token included
+};
+
+// Expands the stream `in`[0, in_size) into `out`[0, room) up to the end token.
+// Never reads or writes out of those bounds nor copies from before `out`; a
+// damaged stream gives wrong bytes or stops early. `in` may lie inside the
+// output block (the in-place layout of archive members): the caller keeps the
+// margin that stops output from overtaking unread input.
+ExpandResult lzss_expand(const uint8_t* in, size_t in_size, uint8_t* out, size_t room);

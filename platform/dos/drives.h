@@ -1,0 +1,75 @@
+// The drive table: which host directory stands for which DOS drive, the
+// current drive and one current directory per drive.
+//
+// DOS_DRIVE_X=/host/dir maps drive X (a capital letter). Without a variable for
+// it, the host directory that holds the program becomes A: (or the first free
+// letter) when no mapped drive holds it, and C: is the host current directory.
+// The current drive at start is the mapped drive whose host directory holds
+// the host current directory (the longest match), else C:. Each drive starts
+// at its root, except the current drive, which starts at the host current
+// directory.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "platform/dos/error.h"
+
+namespace dos {
+
+// Builds the table from the environment and the program's argv[0]. Called once
+// at start; tests call it again or use configure_drives().
+void init_drives(const char* argv0);
+
+// Replaces the table: letter -> host directory. The current drive becomes
+// `current` (a letter), at the root of every drive unless `cwd` gives a
+// starting directory for the current drive (a DOS path without drive, "\\SUB").
+// The program path becomes `program` (a DOS path such as "A:\\INSTALL").
+void configure_drives(const std::map<char, std::string>& table, char current,
+                      const std::string& program = "A:\\INSTALL", const std::string& cwd = "\\");
+
+// The program's own DOS path, such as "A:\\INSTALL" (from argv[0]).
+const std::string& program_path();
+
+// Host directory of a drive letter, or nothing when the drive is not mapped.
+std::optional<std::string> drive_root(char letter);
+
+// Current drive as a drive number: 1 for A, 2 for B, ...
+int current_drive();
+// Makes drive `number` (1 = A) current; invalid_drive when it is not mapped.
+Error select_drive(int number);
+
+// The current directory of a drive (0 = current, 1 = A), as DOS gives it:
+// "\\" for the root, else "\\GAMES\\DEMO" without a trailing backslash.
+std::optional<std::string> current_directory(int drive = 0);
+
+// Changes the current directory of the path's drive (not the current drive).
+Error change_directory(const std::string& path);
+Error make_directory(const std::string& path);
+Error remove_directory(const std::string& path);
+
+// Renames or moves a file within one drive (DOS lets a read-only file be
+// renamed). A new name on another drive gives not_same_device.
+Error rename_file(const std::string& from, const std::string& to);
+Error delete_file(const std::string& path);
+
+// Free space of a drive (0 = current, 1 = A) in bytes, from statvfs.
+Error free_space(int drive, uint64_t& bytes);
+
+// Resolves a DOS path to the host path it names. `create` allows the last
+// component not to exist yet: it is then given in capitals, cut to 8.3.
+// The result never lies outside the drive's host directory.
+struct Resolved {
+  std::string host;      // host path
+  std::string dos;       // canonical DOS path, "C:\\GAMES\\FILE.TXT"
+  bool exists = false;   // the last component exists on the host
+  bool directory = false;
+};
+Error resolve(const std::string& path, Resolved& out, bool create = false);
+
+// Longest DOS path the services accept, as DOS has it.
+constexpr int kMaxPath = 63;
+
+}  // namespace dos

@@ -1,0 +1,62 @@
+// Buffered file streams with the C modes the programs use: "rb", "rb+",
+// "wb", "wb+", "wt", "wt+", "ab", "rt", ... A "t" mode turns each line feed
+// written into carriage return and line feed. A host file whose owner write
+// bit is clear has the read-only attribute: opening it for writing or update
+// fails with access_denied, also for root. A file created with the extension
+// COM, EXE or BAT gets execute permission.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/dos/error.h"
+
+namespace dos {
+
+class Stream {
+ public:
+  // Opens `path` (a DOS path) in `mode`; null with `error` set on failure.
+  static std::unique_ptr<Stream> open(const std::string& path, const char* mode, Error* error = nullptr);
+  ~Stream();  // closes, dropping a flush error; call close() to see it
+  Stream(const Stream&) = delete;
+  Stream& operator=(const Stream&) = delete;
+
+  // Short counts report end of file or an error; error() tells which.
+  size_t read(void* buffer, size_t bytes);
+  size_t write(const void* buffer, size_t bytes);
+  int get();             // next byte, or -1
+  bool put(int byte);
+
+  enum class Origin { start, current, end };
+  bool seek(int64_t offset, Origin origin = Origin::start);
+  int64_t tell();
+  bool flush();
+  bool close();          // flushes and closes; false when anything failed
+
+  bool eof() const { return eof_; }
+  Error error() const { return error_; }
+
+ private:
+  Stream() = default;
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  bool eof_ = false;
+  Error error_ = Error::none;
+};
+
+// Attribute bits of DOS.
+enum Attribute : uint8_t {
+  attr_read_only = 0x01,
+  attr_hidden = 0x02,
+  attr_system = 0x04,
+  attr_volume = 0x08,
+  attr_directory = 0x10,
+  attr_archive = 0x20,
+};
+
+Error get_attributes(const std::string& path, uint8_t& attributes);
+Error set_read_only(const std::string& path, bool read_only);
+
+}  // namespace dos

@@ -1,0 +1,31 @@
+// Find first / find next. The last component of the pattern may hold * and ?
+// and matches as MS-DOS matches it (see wildcard_match). Attribute mask 0
+// finds ordinary files, read-only ones included, and no directories; the
+// directory bit in the mask adds directories. Results come in name order.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/dos/error.h"
+
+namespace dos {
+
+struct FindData {
+  std::string name;        // DOS name of the match, as stored ("SETUP.EXE")
+  uint32_t size = 0;
+  uint8_t attributes = 0;
+  // search state
+  std::vector<std::string> matches_;
+  std::vector<uint32_t> sizes_;
+  std::vector<uint8_t> attributes_;
+  size_t next_ = 0;
+};
+
+// no_more_files when nothing matches; path_not_found / invalid_drive when the
+// directory part does not resolve.
+Error find_first(const std::string& pattern, uint8_t attribute_mask, FindData& data);
+Error find_next(FindData& data);
+
+}  // namespace dos

@@ -1,0 +1,23 @@
+// The terminal backend: ncursesw on the controlling terminal (/dev/tty), so
+// that standard output stays free for what the programs print there. CP437 is
+// shown through its Unicode table, the 16 PC colours with bright foregrounds,
+// a monochrome rendering without colours. The grid stands at the top left of
+// a larger terminal; a smaller one shows a message until it is large enough.
+// The terminal is always given back: at the end, on an early exit and on
+// SIGINT, SIGTERM and SIGHUP.
+#pragma once
+
+#include <memory>
+
+#include "platform/screen/screen.h"
+
+namespace screen {
+
+// Null when there is no usable terminal.
+std::unique_ptr<Backend> open_terminal();
+
+// The Unicode character for a CP437 byte (the graphic forms of 0x01-0x1F and
+// 0x7F included; 0 shows as a blank).
+char32_t cp437_to_unicode(uint8_t byte);
+
+}  // namespace screen

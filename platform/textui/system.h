@@ -1,0 +1,26 @@
+// Starting and stopping the window system, and the dispatch pass.
+#pragma once
+
+#include "platform/textui/window.h"
+
+namespace tui {
+
+// Starts on the screen that is attached (terminal or memory): takes the
+// keyboard, mouse and clock, and the DOS console sink. False when it cannot.
+bool start();
+// Stops: every window destroyed, terminal given back. Safe to call twice.
+void stop();
+bool running();
+
+// One dispatch pass: pending keyboard, mouse and clock events, then every
+// queued message in order. Returns false as soon as it delivered an end-dialog
+// or stop message, true when the queue ran empty. An idle pass costs a few
+// microseconds; it repaints only what changed.
+bool dispatch_pass();
+
+// Waits until no mouse button is held.
+void wait_mouse_released();
+// The terminal bell (one short tone).
+void beep();
+
+}  // namespace tui
