@@ -39,12 +39,19 @@ constexpr int KEY_PGDN = key_code(0, scan_pgdn);
 constexpr int KEY_INS = key_code(0, scan_ins);
 constexpr int KEY_DEL = key_code(0, scan_del);
 constexpr int KEY_F1 = key_code(0, scan_f1);
+constexpr int KEY_F10 = key_code(0, scan_f10);
+// F11 and F12 have scan codes apart from the other function keys.
+constexpr int KEY_F11 = key_code(0, 0x85);
+constexpr int KEY_F12 = key_code(0, 0x86);
 
 // Scan code of a letter key (either case), 0 for anything else.
 uint8_t letter_scan(char letter);
 // Alt with a letter, as the BIOS gives it: ASCII 0 and the letter's scan code.
 inline int alt_key(char letter) { return key_code(0, letter_scan(letter)); }
-// The letter of an Alt key, or 0.
+// The letter of an Alt key (lower case), or 0.
 char alt_letter(int key);
+// The keystroke that types a character: its ASCII code and the scan code of
+// its key on the US keyboard; '\r' and '\n' give Enter, 8 and 127 Backspace.
+int char_key(char c);
 
 }  // namespace screen

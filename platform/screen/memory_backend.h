@@ -21,8 +21,8 @@ class MemoryBackend : public Backend {
   void push_resize();
   size_t pending() const { return events_.size(); }
 
-  // Called when a wait finds the queue empty; a handler that returns lets the
-  // wait return false.
+  // Called when a wait finds the queue empty; when the handler returns, the
+  // wait returns false, or the first event that the handler queued.
   void set_empty_queue_handler(std::function<void()> handler) { on_empty_ = std::move(handler); }
 
   int beeps() const { return beeps_; }

@@ -85,6 +85,13 @@ void flush();
 bool next_event(Event& event, int timeout_ms);
 void beep();
 
+// DOS standard output written over the windows, at a console cursor of its
+// own that starts at the top left: CP437 bytes in light grey on black;
+// carriage return, line feed and backspace move the console cursor, a tab
+// writes blanks to the next multiple of 8 columns, the bell beeps; a row wraps
+// at column 80 and past the bottom row the whole grid scrolls up.
+void console_write(std::string_view text);
+
 // Monotonic milliseconds, for double clicks, the Esc wait and the clock.
 uint64_t now_ms();
 
