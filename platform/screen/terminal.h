@@ -19,5 +19,8 @@ std::unique_ptr<Backend> open_terminal();
 // The Unicode character for a CP437 byte (the graphic forms of 0x01-0x1F and
 // 0x7F included; 0 shows as a blank).
 char32_t cp437_to_unicode(uint8_t byte);
+// The CP437 byte that shows a Unicode character (printable ASCII and
+// 0x80-0xFF only, as typed text gives them), or -1.
+int unicode_to_cp437(char32_t code);
 
 }  // namespace screen

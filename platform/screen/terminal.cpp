@@ -1,0 +1,376 @@
+#include "platform/screen/terminal.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <iterator>
+#include <string_view>
+
+#include "platform/screen/curses_port.h"
+#include "platform/screen/keys.h"
+
+namespace screen {
+namespace {
+
+namespace port = curses_port;
+
+constexpr std::string_view kTooSmall = "Please make the terminal at least 80 x 25";
+constexpr int kEscDelayMs = 75;
+constexpr uint64_t kDoubleClickMs = 400;
+// The bytes of one UTF-8 character or one escape sequence arrive together; a
+// longer gap ends them.
+constexpr int kSequenceGapMs = 20;
+
+// PC colour number -> curses colour number (black, red, green, yellow, blue,
+// magenta, cyan, white); the bright ones are 8 above on a 16-colour terminal.
+constexpr short kCursesColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// Backgrounds that read as light on a monochrome terminal: green, cyan,
+// brown and light grey.
+constexpr bool light_background(int bg) { return bg == 2 || bg == 3 || bg == 6 || bg == 7; }
+
+// The signals after which the terminal is given back before the default
+// action ends the program.
+constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+bool g_open = false;  // a terminal backend holds the terminal
+
+extern "C" void on_fatal_signal(int sig) {
+  if (g_open) port::end();
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);  // delivered with its default action once the handler returns
+}
+
+extern "C" void at_exit_restore() {
+  if (g_open) port::end();
+}
+
+enum class ColourMode { mono, eight, sixteen };
+
+class TerminalBackend : public Backend {
+ public:
+  TerminalBackend() {
+    if (port::start_colours()) {
+      if (port::colours() >= 16 && port::colour_pairs() > 128)
+        mode_ = ColourMode::sixteen;
+      else if (port::colour_pairs() >= 64)
+        mode_ = ColourMode::eight;
+    }
+    if (mode_ != ColourMode::mono) {
+      int foregrounds = mode_ == ColourMode::sixteen ? 16 : 8;
+      for (int fg = 0; fg < foregrounds; ++fg)
+        for (int bg = 0; bg < 8; ++bg) {
+          short pair = pair_of(fg, bg);
+          if (pair == 0) continue;  // pair 0 is fixed: the terminal's light grey on black
+          port::init_pair(pair, static_cast<short>(kCursesColour[fg & 7] + (fg & 8)), kCursesColour[bg]);
+        }
+    }
+    install_signals();
+    g_open = true;
+    static bool registered = false;
+    if (!registered) registered = std::atexit(at_exit_restore) == 0;
+    repaint();
+  }
+
+  ~TerminalBackend() override {
+    g_open = false;
+    port::close();
+    remove_signals();
+  }
+
+  TerminalBackend(const TerminalBackend&) = delete;
+  TerminalBackend& operator=(const TerminalBackend&) = delete;
+
+  void present(const Grid& grid, int x, int y, bool visible) override {
+    std::memcpy(&last_, &grid, sizeof last_);
+    cursor_x_ = x;
+    cursor_y_ = y;
+    cursor_visible_ = visible;
+    if (suspended_) return;
+    if (too_small()) {
+      if (!showing_message_) show_message();
+    } else if (showing_message_) {
+      repaint();
+    } else {
+      draw_changes();
+    }
+  }
+
+  bool next_event(Event& event, int timeout_ms) override {
+    uint64_t deadline = timeout_ms > 0 ? now_ms() + static_cast<uint64_t>(timeout_ms) : 0;
+    for (;;) {
+      if (!pending_.empty()) {
+        event = pending_.front();
+        pending_.pop_front();
+        return true;
+      }
+      int wait = timeout_ms;
+      if (timeout_ms > 0) {
+        uint64_t now = now_ms();
+        if (now >= deadline) return false;
+        wait = static_cast<int>(deadline - now);
+      }
+      // For a wait without end, nothing means the terminal is gone.
+      int in = port::read(wait);
+      if (in == port::in_none) return false;
+      read_input(in);
+      if (timeout_ms == 0 && pending_.empty()) return false;
+    }
+  }
+
+  void beep() override { port::ring(); }
+
+  void suspend() override {
+    suspended_ = true;
+    port::end();
+  }
+
+  void resume() override {
+    suspended_ = false;
+    port::resume();
+    repaint();
+  }
+
+  bool is_terminal() const override { return true; }
+  bool has_colour() const override { return mode_ != ColourMode::mono; }
+
+ private:
+  static bool too_small() { return port::rows() < kRows || port::cols() < kColumns; }
+
+  short pair_of(int fg, int bg) const {
+    if (mode_ == ColourMode::sixteen) return static_cast<short>(1 + fg * 8 + bg);
+    int index = (fg & 7) * 8 + bg;
+    // With exactly 64 pairs the one for light grey on black goes to the fixed
+    // pair 0.
+    if (port::colour_pairs() > 64) return static_cast<short>(1 + index);
+    return static_cast<short>(index ^ (7 * 8));
+  }
+
+  void style(uint8_t attr, unsigned& how, short& pair) const {
+    int fg = attr & 0x0F, bg = (attr >> 4) & 0x07;  // bit 7 is not blink here
+    how = port::plain;
+    pair = 0;
+    switch (mode_) {
+      case ColourMode::sixteen: pair = pair_of(fg, bg); break;
+      case ColourMode::eight:
+        pair = pair_of(fg, bg);
+        if (fg & 8) how |= port::bold;
+        break;
+      case ColourMode::mono:
+        if (light_background(bg)) how |= port::reverse;
+        if (fg & 8) how |= port::bold;
+        break;
+    }
+  }
+
+  void draw_changes() {
+    for (int y = 0; y < kRows; ++y)
+      for (int x = 0; x < kColumns; ++x) {
+        const Cell& c = last_[y][x];
+        if (shown_valid_ && shown_[y][x] == c) continue;
+        unsigned how;
+        short pair;
+        style(c.attr, how, pair);
+        port::put(y, x, cp437_to_unicode(c.ch), how, pair);
+      }
+    std::memcpy(&shown_, &last_, sizeof shown_);
+    shown_valid_ = true;
+    bool on_grid = cursor_x_ >= 0 && cursor_x_ < kColumns && cursor_y_ >= 0 && cursor_y_ < kRows;
+    port::place_cursor(cursor_y_, cursor_x_, cursor_visible_ && on_grid);
+    port::refresh();
+  }
+
+  void show_message() {
+    showing_message_ = true;
+    shown_valid_ = false;
+    port::erase();
+    int width = static_cast<int>(kTooSmall.size());
+    int x = port::cols() > width ? (port::cols() - width) / 2 : 0;
+    port::put_text(port::rows() / 2, x, kTooSmall.data(), width, port::bold);
+    port::place_cursor(0, 0, false);
+    port::refresh();
+  }
+
+  // Draws everything again, after a resize or a child program.
+  void repaint() {
+    showing_message_ = false;
+    if (too_small()) {
+      show_message();
+      return;
+    }
+    shown_valid_ = false;
+    port::erase();
+    port::redraw_all();
+    draw_changes();
+  }
+
+  void install_signals() {
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sa.sa_handler = on_fatal_signal;
+    sigemptyset(&sa.sa_mask);
+    for (size_t i = 0; i < std::size(kFatalSignals); ++i) {
+      sigaction(kFatalSignals[i], nullptr, &saved_[i]);
+      if (saved_[i].sa_handler == SIG_IGN) continue;  // as under nohup: stays ignored
+      sigaction(kFatalSignals[i], &sa, nullptr);
+    }
+  }
+
+  void remove_signals() {
+    for (size_t i = 0; i < std::size(kFatalSignals); ++i) sigaction(kFatalSignals[i], &saved_[i], nullptr);
+  }
+
+  void push(const Event& e) { pending_.push_back(e); }
+
+  void push_key(int key) {
+    Event e;
+    e.type = Event::Type::key;
+    e.key = key;
+    push(e);
+  }
+
+  void push_mouse(MouseAction action, int x, int y, int button) {
+    Event e;
+    e.type = Event::Type::mouse;
+    e.mouse = MouseEvent{action, x, y, button};
+    push(e);
+  }
+
+  void read_input(int in) {
+    switch (in) {
+      case port::in_resize: {
+        repaint();
+        Event e;
+        e.type = Event::Type::resize;
+        push(e);
+        return;
+      }
+      case port::in_mouse: read_mouse(); return;
+      case 27: read_escape(); return;
+      case 0: return;  // Ctrl-Space and the like: no BIOS key
+      default: break;
+    }
+    if (in >= 0x80 && in <= 0xFF) {
+      read_high_byte(in);
+    } else if (in < 0x80) {
+      push_key(char_key(static_cast<char>(in)));
+    } else if (int key = function_key(in)) {
+      push_key(key);
+    }
+  }
+
+  // Esc alone, or Alt with the letter that follows it at once. An escape
+  // sequence that curses does not know is swallowed whole rather than read
+  // as Esc and text.
+  void read_escape() {
+    int next = port::read(0);  // curses has already waited its Esc delay
+    if (next == port::in_none) {
+      push_key(KEY_ESC);
+    } else if (next == '[' || next == 'O') {
+      int b;
+      do b = port::read(kSequenceGapMs);
+      while (b != port::in_none && !(b >= 0x40 && b <= 0x7E));
+    } else if (next < 0x80 && letter_scan(static_cast<char>(next))) {
+      push_key(alt_key(static_cast<char>(next)));
+    } else {
+      push_key(KEY_ESC);
+      port::unread(next);
+    }
+  }
+
+  // A byte with the eighth bit set: the start of a UTF-8 character, or Alt
+  // with a letter in the terminal's meta form ('a' | 0x80).
+  void read_high_byte(int lead) {
+    int length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+    char32_t code = length > 0 ? static_cast<char32_t>(lead & (0x7F >> length)) : 0;
+    int got = 1;
+    while (got < length) {
+      int b = port::read(kSequenceGapMs);
+      if (b == port::in_none) break;
+      if (b > 0xFF || (b & 0xC0) != 0x80) {
+        port::unread(b);
+        break;
+      }
+      code = (code << 6) | static_cast<char32_t>(b & 0x3F);
+      ++got;
+    }
+    if (length > 0 && got == length) {
+      int byte = unicode_to_cp437(code);
+      if (byte >= 0) push_key(char_key(static_cast<char>(byte)));
+      return;
+    }
+    char letter = static_cast<char>(lead & 0x7F);
+    if (letter_scan(letter)) push_key(alt_key(letter));
+  }
+
+  static int function_key(int in) {
+    if (in >= port::in_f1 && in < port::in_f1 + 10) return key_code(0, static_cast<uint8_t>(scan_f1 + (in - port::in_f1)));
+    switch (in) {
+      case port::in_f1 + 10: return KEY_F11;
+      case port::in_f1 + 11: return KEY_F12;
+      case port::in_up: return KEY_UP;
+      case port::in_down: return KEY_DOWN;
+      case port::in_left: return KEY_LEFT;
+      case port::in_right: return KEY_RIGHT;
+      case port::in_home: return KEY_HOME;
+      case port::in_end_key: return KEY_END;
+      case port::in_page_up: return KEY_PGUP;
+      case port::in_page_down: return KEY_PGDN;
+      case port::in_insert: return KEY_INS;
+      case port::in_del: return KEY_DEL;
+      case port::in_back_tab: return KEY_SHIFT_TAB;
+      case port::in_enter: return KEY_ENTER;
+      case port::in_backspace: return KEY_BACKSPACE;
+      default: return 0;
+    }
+  }
+
+  void read_mouse() {
+    port::Mouse m;
+    if (!port::read_mouse(m)) return;
+    if (m.x < 0 || m.x >= kColumns || m.y < 0 || m.y >= kRows) return;
+    if (m.press) {
+      push_mouse(MouseAction::press, m.x, m.y, m.button);
+      // A second press on the same cell soon after the first is a double click.
+      uint64_t now = now_ms();
+      bool twice = last_press_button_ == m.button && last_press_x_ == m.x && last_press_y_ == m.y &&
+                   now - last_press_ms_ <= kDoubleClickMs;
+      if (twice) push_mouse(MouseAction::double_click, m.x, m.y, m.button);
+      last_press_button_ = twice ? 0 : m.button;  // a third press starts anew
+      last_press_x_ = m.x;
+      last_press_y_ = m.y;
+      last_press_ms_ = now;
+    } else if (m.release) {
+      push_mouse(MouseAction::release, m.x, m.y, m.button);
+    } else if (m.move) {
+      push_mouse(MouseAction::move, m.x, m.y, m.button);
+    }
+  }
+
+  ColourMode mode_ = ColourMode::mono;
+  Grid last_ = {};   // what the program last presented
+  Grid shown_ = {};  // what the terminal shows
+  bool shown_valid_ = false;
+  bool showing_message_ = false;
+  bool suspended_ = false;
+  int cursor_x_ = 0, cursor_y_ = 0;
+  bool cursor_visible_ = false;
+  std::deque<Event> pending_;
+  int last_press_button_ = 0, last_press_x_ = 0, last_press_y_ = 0;
+  uint64_t last_press_ms_ = 0;
+  struct sigaction saved_[std::size(kFatalSignals)];
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> open_terminal() {
+  // One terminal per program.
+  if (g_open) return nullptr;
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0') return nullptr;
+  if (!port::open(term, kEscDelayMs)) return nullptr;
+  return std::make_unique<TerminalBackend>();
+}
+
+}  // namespace screen
