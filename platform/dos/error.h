@@ -15,6 +15,7 @@ enum class Error : uint16_t {
   access_denied = 5,
   invalid_handle = 6,
   not_enough_memory = 8,
+  invalid_format = 11,  // a program file the host cannot run
   invalid_access = 12,
   invalid_drive = 15,
   not_same_device = 17,

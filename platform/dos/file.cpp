@@ -1,0 +1,315 @@
+#include "platform/dos/file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos/drives.h"
+#include "platform/dos/host.h"
+
+namespace dos {
+namespace {
+
+// Large enough that small records cost few system calls; a transfer at least
+// this large goes straight between the caller's memory and the file.
+constexpr size_t kBufferSize = 32 * 1024;
+
+// DOS runs a program by its extension, so these get the host's execute bit.
+bool is_program_name(const std::string& dos_path) {
+  size_t slash = dos_path.rfind('\\');
+  size_t dot = dos_path.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
+  std::string_view ext = std::string_view(dos_path).substr(dot + 1);
+  return ext == "COM" || ext == "EXE" || ext == "BAT";
+}
+
+Error write_error(int err) {
+  Error e = host::from_errno(err);
+  return e == Error::disk_full ? e : Error::write_fault;
+}
+
+}  // namespace
+
+struct Stream::Impl {
+  int fd = -1;
+  bool readable = false;
+  bool writable = false;
+  bool text = false;
+  std::vector<char> buf;
+  size_t rpos = 0, rlen = 0;  // unread bytes of the last fill
+  size_t wlen = 0;            // bytes written but not yet passed to the host
+
+  // Passes buffered output to the host. What cannot be written is dropped,
+  // and the stream keeps the error.
+  bool flush(Error& error);
+  // Gives back read-ahead so that the host position is the stream's position.
+  void drop_read_ahead() {
+    if (rlen > rpos) ::lseek(fd, -static_cast<off_t>(rlen - rpos), SEEK_CUR);
+    rpos = rlen = 0;
+  }
+};
+
+std::unique_ptr<Stream> Stream::open(const std::string& path, const char* mode, Error* error) {
+  auto fail = [&](Error e) {
+    if (error) *error = e;
+    return std::unique_ptr<Stream>();
+  };
+  std::string_view m = mode ? mode : "";
+  if (m.empty() || (m[0] != 'r' && m[0] != 'w' && m[0] != 'a')) return fail(Error::invalid_access);
+  bool update = m.find('+') != std::string_view::npos;
+  // Without "b" a stream is in text mode, the default of the DOS C library.
+  bool text = m.find('b') == std::string_view::npos;
+  bool writes = update || m[0] != 'r';
+
+  Resolved r;
+  if (Error e = resolve(path, r, m[0] != 'r'); e != Error::none) return fail(e);
+  if (r.directory) return fail(Error::access_denied);
+  if (r.exists && writes) {
+    struct stat st {};
+    // Checked here because root would pass the host's own check.
+    if (host::stat_path(r.host, st) && host::read_only(st)) return fail(Error::access_denied);
+  }
+
+  int flags = O_CLOEXEC | (update ? O_RDWR : m[0] == 'r' ? O_RDONLY : O_WRONLY);
+  if (m[0] == 'w') flags |= O_TRUNC;
+  if (m[0] == 'a') flags |= O_APPEND;
+  // A new file must really be new: never follow a link standing in its place.
+  if (!r.exists && writes) flags |= O_CREAT | O_EXCL | O_NOFOLLOW;
+  mode_t perms = is_program_name(r.dos) ? 0777 : 0666;
+  int fd;
+  do fd = ::open(r.host.c_str(), flags, perms);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) return fail(host::from_errno(errno, Error::path_not_found));
+
+  std::unique_ptr<Stream> s(new Stream());
+  s->impl_ = std::make_unique<Impl>();
+  s->impl_->fd = fd;
+  s->impl_->readable = update || m[0] == 'r';
+  s->impl_->writable = writes;
+  s->impl_->text = text;
+  s->impl_->buf.resize(kBufferSize);
+  if (error) *error = Error::none;
+  return s;
+}
+
+Stream::~Stream() {
+  if (impl_ && impl_->fd >= 0) close();
+}
+
+namespace {
+
+// Writes all of `bytes`; the count that reached the file, short on error.
+size_t write_all(int fd, const char* p, size_t bytes, int& err) {
+  size_t done = 0;
+  while (done < bytes) {
+    ssize_t n = ::write(fd, p + done, bytes - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      err = n < 0 ? errno : ENOSPC;
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return done;
+}
+
+ssize_t read_some(int fd, char* p, size_t bytes) {
+  ssize_t n;
+  do n = ::read(fd, p, bytes);
+  while (n < 0 && errno == EINTR);
+  return n;
+}
+
+}  // namespace
+
+bool Stream::Impl::flush(Error& error) {
+  if (wlen == 0) return true;
+  int err = 0;
+  size_t done = write_all(fd, buf.data(), wlen, err);
+  bool ok = done == wlen;
+  wlen = 0;
+  if (!ok) error = write_error(err);
+  return ok;
+}
+
+size_t Stream::read(void* buffer, size_t bytes) {
+  Impl& s = *impl_;
+  if (s.fd < 0) {
+    error_ = Error::invalid_handle;
+    return 0;
+  }
+  if (!s.readable) {
+    error_ = Error::access_denied;
+    return 0;
+  }
+  char* out = static_cast<char*>(buffer);
+  if (s.text) {
+    size_t i = 0;
+    for (int c; i < bytes && (c = get()) >= 0;) out[i++] = static_cast<char>(c);
+    return i;
+  }
+  if (!s.flush(error_)) return 0;
+  size_t done = 0;
+  while (done < bytes) {
+    if (s.rpos < s.rlen) {
+      size_t n = std::min(bytes - done, s.rlen - s.rpos);
+      std::memcpy(out + done, s.buf.data() + s.rpos, n);
+      s.rpos += n;
+      done += n;
+      continue;
+    }
+    size_t want = bytes - done;
+    bool direct = want >= s.buf.size();
+    ssize_t n = direct ? read_some(s.fd, out + done, want) : read_some(s.fd, s.buf.data(), s.buf.size());
+    if (n < 0) {
+      error_ = Error::read_fault;
+      break;
+    }
+    if (n == 0) {
+      eof_ = true;
+      break;
+    }
+    if (direct) {
+      done += static_cast<size_t>(n);
+    } else {
+      s.rpos = 0;
+      s.rlen = static_cast<size_t>(n);
+    }
+  }
+  return done;
+}
+
+size_t Stream::write(const void* buffer, size_t bytes) {
+  Impl& s = *impl_;
+  if (s.fd < 0) {
+    error_ = Error::invalid_handle;
+    return 0;
+  }
+  if (!s.writable) {
+    error_ = Error::access_denied;
+    return 0;
+  }
+  s.drop_read_ahead();
+  const char* in = static_cast<const char*>(buffer);
+  if (s.text) {
+    for (size_t i = 0; i < bytes; ++i) {
+      if (s.wlen + 2 > s.buf.size() && !s.flush(error_)) return i;
+      if (in[i] == '\n') s.buf[s.wlen++] = '\r';
+      s.buf[s.wlen++] = in[i];
+    }
+    return bytes;
+  }
+  if (s.wlen + bytes <= s.buf.size()) {
+    std::memcpy(s.buf.data() + s.wlen, in, bytes);
+    s.wlen += bytes;
+    return bytes;
+  }
+  if (!s.flush(error_)) return 0;
+  if (bytes < s.buf.size()) {
+    std::memcpy(s.buf.data(), in, bytes);
+    s.wlen = bytes;
+    return bytes;
+  }
+  int err = 0;
+  size_t done = write_all(s.fd, in, bytes, err);
+  if (done < bytes) error_ = write_error(err);
+  return done;
+}
+
+int Stream::get() {
+  Impl& s = *impl_;
+  auto next = [&]() -> int {
+    if (s.rpos == s.rlen) {
+      if (s.fd < 0 || !s.readable) {
+        error_ = s.fd < 0 ? Error::invalid_handle : Error::access_denied;
+        return -1;
+      }
+      if (!s.flush(error_)) return -1;
+      ssize_t n = read_some(s.fd, s.buf.data(), s.buf.size());
+      if (n <= 0) {
+        if (n < 0) error_ = Error::read_fault;
+        else eof_ = true;
+        return -1;
+      }
+      s.rpos = 0;
+      s.rlen = static_cast<size_t>(n);
+    }
+    return static_cast<unsigned char>(s.buf[s.rpos++]);
+  };
+  int c = next();
+  // Text mode reads a carriage return before a line feed as the line feed.
+  if (c == '\r' && s.text) {
+    int d = next();
+    if (d == '\n') return d;
+    if (d >= 0) --s.rpos;
+    eof_ = false;
+  }
+  return c;
+}
+
+bool Stream::put(int byte) {
+  char c = static_cast<char>(byte);
+  return write(&c, 1) == 1;
+}
+
+bool Stream::seek(int64_t offset, Origin origin) {
+  Impl& s = *impl_;
+  if (s.fd < 0 || !s.flush(error_)) return false;
+  if (origin == Origin::current) offset -= static_cast<int64_t>(s.rlen - s.rpos);
+  s.rpos = s.rlen = 0;
+  int whence = origin == Origin::start ? SEEK_SET : origin == Origin::current ? SEEK_CUR : SEEK_END;
+  if (::lseek(s.fd, static_cast<off_t>(offset), whence) < 0) return false;
+  eof_ = false;
+  return true;
+}
+
+int64_t Stream::tell() {
+  Impl& s = *impl_;
+  if (s.fd < 0) return -1;
+  off_t pos = ::lseek(s.fd, 0, SEEK_CUR);
+  if (pos < 0) return -1;
+  return static_cast<int64_t>(pos) - static_cast<int64_t>(s.rlen - s.rpos) + static_cast<int64_t>(s.wlen);
+}
+
+bool Stream::flush() {
+  Impl& s = *impl_;
+  if (s.fd < 0) return false;
+  return s.flush(error_);
+}
+
+bool Stream::close() {
+  Impl& s = *impl_;
+  if (s.fd < 0) return false;
+  s.flush(error_);
+  // Some file systems report a failed write only when the file is closed.
+  if (::close(s.fd) != 0 && error_ == Error::none) error_ = write_error(errno);
+  s.fd = -1;
+  return error_ == Error::none;
+}
+
+Error get_attributes(const std::string& path, uint8_t& attributes) {
+  attributes = 0;
+  Resolved r;
+  if (Error e = resolve(path, r); e != Error::none) return e;
+  struct stat st {};
+  if (!host::stat_path(r.host, st)) return Error::file_not_found;
+  attributes = S_ISDIR(st.st_mode) ? attr_directory : attr_archive;
+  if (host::read_only(st)) attributes |= attr_read_only;
+  return Error::none;
+}
+
+Error set_read_only(const std::string& path, bool read_only) {
+  Resolved r;
+  if (Error e = resolve(path, r); e != Error::none) return e;
+  struct stat st {};
+  if (!host::stat_path(r.host, st)) return Error::file_not_found;
+  mode_t mode = st.st_mode & 07777;
+  mode = read_only ? (mode & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH)) : (mode | S_IWUSR);
+  return host::set_mode(r.host, mode);
+}
+
+}  // namespace dos

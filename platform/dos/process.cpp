@@ -1,0 +1,107 @@
+#include "platform/dos/process.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/dos/drives.h"
+#include "platform/dos/host.h"
+
+extern char** environ;
+
+namespace dos {
+namespace {
+
+struct Hooks {
+  std::function<void()> before, after;
+};
+
+Hooks& hooks() {
+  static Hooks h;
+  return h;
+}
+
+bool has_extension(const std::string& name) {
+  size_t start = name.find_last_of("\\/:");
+  start = start == std::string::npos ? 0 : start + 1;
+  return name.find('.', start) != std::string::npos;
+}
+
+bool is_batch(const std::string& dos_path) {
+  return dos_path.size() >= 4 && dos_path.compare(dos_path.size() - 4, 4, ".BAT") == 0;
+}
+
+// The command interpreter's host path: COMSPEC as a host path, or as a DOS
+// path on a mapped drive. Empty when there is none.
+std::string interpreter() {
+  const char* spec = std::getenv("COMSPEC");
+  if (!spec || !*spec) return {};
+  if (spec[0] == '/') return spec;
+  Resolved r;
+  if (resolve(spec, r) == Error::none && !r.directory) return r.host;
+  return {};
+}
+
+Error spawn_error(int err) {
+  switch (err) {
+    case ENOENT: return Error::file_not_found;
+    case ENOEXEC: return Error::invalid_format;
+    case ENOMEM: return Error::not_enough_memory;
+    default: return Error::access_denied;
+  }
+}
+
+Error run(const std::string& program, const std::vector<std::string>& args, const std::string& cwd, int* exit_code) {
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+  if (hooks().before) hooks().before();
+  pid_t pid = 0;
+  int err = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  if (err == 0) {
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  if (hooks().after) hooks().after();
+  if (err != 0) return spawn_error(err);
+  if (exit_code) *exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return Error::none;
+}
+
+}  // namespace
+
+Error spawn(const std::string& name, int* exit_code) {
+  std::vector<std::string> candidates;
+  if (has_extension(name)) {
+    candidates.push_back(name);
+  } else {
+    for (const char* ext : {".COM", ".EXE", ".BAT"}) candidates.push_back(name + ext);
+  }
+  for (const auto& candidate : candidates) {
+    Resolved r;
+    if (resolve(candidate, r) != Error::none || r.directory) continue;
+    Resolved here;
+    if (Error e = resolve(".", here); e != Error::none) return e;
+    if (!is_batch(r.dos)) return run(r.host, {name}, here.host, exit_code);
+    std::string shell = interpreter();
+    if (shell.empty()) continue;  // a batch file needs the command interpreter
+    return run(shell, {shell, "/c", candidate}, here.host, exit_code);
+  }
+  return Error::file_not_found;
+}
+
+void set_spawn_hooks(std::function<void()> before, std::function<void()> after) {
+  hooks().before = std::move(before);
+  hooks().after = std::move(after);
+}
+
+}  // namespace dos
