@@ -1,0 +1,166 @@
+// Format notes
+//
+// The stream is a row of groups. A group is a 16-bit little-endian flag word
+// and the up to 16 tokens it describes, first token at bit 15. Flag 1: one
+// literal byte. Flag 0: a little-endian match word W, length (W >> 10) + 3 and
+// distance (W & 0x3FF) + 1; the word 0 ends the stream. A group is cut short
+// only by the end token; flags after it and bytes after the stream are not
+// read.
+//
+// A match is copied two bytes at a time, each pair read before it is written,
+// then the odd last byte. For distances of 2 and more that is a byte-by-byte
+// copy (an overlapping match repeats the last `distance` bytes); at distance 1
+// each pair reads one byte not yet written, and that is what it copies.
+//
+// The expander stays inside [in, in + in_size) and [out, out + room) and never
+// copies from before `out`. Near either bound every byte goes through the
+// checked helpers below; far from both, a whole group is decoded without
+// checks but the distance one, and every write is still exact, so an input
+// that lies in the output block (expansion in place) sees the same writes.
+#include "install/ops/stream/lzss.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr unsigned kFlagBits = 16;
+constexpr unsigned kLengthShift = 10;
+constexpr unsigned kDistanceMask = 0x3FF;
+constexpr uint16_t kEndToken = 0;
+// A whole group at most: the flag word and 16 match words, 16 longest matches.
+constexpr size_t kGroupInput = 2 + kFlagBits * 2;
+constexpr size_t kGroupOutput = kFlagBits * kLzssMaxMatch;
+
+struct Expander {
+  const uint8_t* in;
+  size_t in_size;
+  size_t ip = 0;  // next input byte
+  uint8_t* out;
+  size_t room;
+  size_t op = 0;  // next output byte
+
+  bool word(uint16_t& w) {
+    if (in_size - ip < 2) return false;
+    w = static_cast<uint16_t>(in[ip] | in[ip + 1] << 8);
+    ip += 2;
+    return true;
+  }
+  ExpandResult stop(ExpandStatus status) const { return {status, op, ip}; }
+};
+
+uint16_t load16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+
+// dst[i] = dst[i - distance] for i in [0, length), by the pair rule. Every
+// write lands inside [dst, dst + length).
+inline void copy_match(uint8_t* dst, size_t distance, size_t length) {
+  const uint8_t* src = dst - distance;
+  if (distance >= 16 && length >= 16) {
+    // Whole 16-byte chunks never read what they write; the last chunk ends
+    // flush with the match and rewrites bytes with the values they hold.
+    for (size_t i = 0; i + 16 <= length; i += 16) std::memcpy(dst + i, src + i, 16);
+    std::memcpy(dst + length - 16, src + length - 16, 16);
+  } else if (distance >= 8 && length >= 8) {
+    for (size_t i = 0; i + 8 <= length; i += 8) std::memcpy(dst + i, src + i, 8);
+    std::memcpy(dst + length - 8, src + length - 8, 8);
+  } else if (distance >= length && length >= 4) {
+    uint32_t head, tail;
+    std::memcpy(&head, src, 4);
+    std::memcpy(&tail, src + length - 4, 4);
+    std::memcpy(dst, &head, 4);
+    std::memcpy(dst + length - 4, &tail, 4);
+  } else {
+    size_t i = 0;
+    for (; i + 2 <= length; i += 2) {
+      uint8_t a = src[i], b = src[i + 1];
+      dst[i] = a;
+      dst[i + 1] = b;
+    }
+    if (i < length) dst[i] = src[i];
+  }
+}
+
+// Decodes one group with no bound checks but the distance: the caller has
+// made sure that a whole group of input and of output fits. Returns false
+// with `status` set when the group ends the stream or is bad.
+inline bool fast_group(Expander& s, ExpandStatus& status) {
+  const uint8_t* in = s.in + s.ip;
+  uint8_t* out = s.out + s.op;
+  unsigned flags = load16(in);
+  in += 2;
+  if (flags == 0xFFFF) {  // sixteen literals
+    uint8_t run[16];
+    std::memcpy(run, in, 16);
+    std::memcpy(out, run, 16);
+    s.ip += 18;
+    s.op += 16;
+    return true;
+  }
+  for (unsigned n = 0; n < kFlagBits; ++n, flags <<= 1) {
+    if (flags & 0x8000) {
+      *out++ = *in++;
+      continue;
+    }
+    uint16_t w = load16(in);
+    if (w == kEndToken) {
+      in += 2;
+      status = ExpandStatus::ok;
+      s.ip = static_cast<size_t>(in - s.in);
+      s.op = static_cast<size_t>(out - s.out);
+      return false;
+    }
+    size_t length = (w >> kLengthShift) + kLzssMinMatch;
+    size_t distance = (w & kDistanceMask) + 1;
+    if (distance > static_cast<size_t>(out - s.out)) {
+      status = ExpandStatus::bad_distance;
+      s.ip = static_cast<size_t>(in - s.in);
+      s.op = static_cast<size_t>(out - s.out);
+      return false;
+    }
+    in += 2;
+    copy_match(out, distance, length);
+    out += length;
+  }
+  s.ip = static_cast<size_t>(in - s.in);
+  s.op = static_cast<size_t>(out - s.out);
+  return true;
+}
+
+}  // namespace
+
+ExpandResult lzss_expand(const uint8_t* in, size_t in_size, uint8_t* out, size_t room) {
+  Expander s{in, in_size, 0, out, room, 0};
+  for (;;) {
+    if (s.in_size - s.ip >= kGroupInput && s.room - s.op >= kGroupOutput) {
+      ExpandStatus status;
+      if (!fast_group(s, status)) return s.stop(status);
+      continue;
+    }
+    uint16_t flags;
+    if (!s.word(flags)) return s.stop(ExpandStatus::input_short);
+    for (unsigned n = 0; n < kFlagBits; ++n, flags = static_cast<uint16_t>(flags << 1)) {
+      if (flags & 0x8000) {
+        if (s.ip >= s.in_size) return s.stop(ExpandStatus::input_short);
+        if (s.op >= s.room) return s.stop(ExpandStatus::output_full);
+        s.out[s.op++] = s.in[s.ip++];
+        continue;
+      }
+      size_t at = s.ip;
+      uint16_t w;
+      if (!s.word(w)) return s.stop(ExpandStatus::input_short);
+      if (w == kEndToken) return s.stop(ExpandStatus::ok);
+      size_t length = (w >> kLengthShift) + kLzssMinMatch;
+      size_t distance = (w & kDistanceMask) + 1;
+      // A token that cannot be carried out is not consumed.
+      if (distance > s.op) {
+        s.ip = at;
+        return s.stop(ExpandStatus::bad_distance);
+      }
+      if (length > s.room - s.op) {
+        s.ip = at;
+        return s.stop(ExpandStatus::output_full);
+      }
+      copy_match(s.out + s.op, distance, length);
+      s.op += length;
+    }
+  }
+}

@@ -1,0 +1,270 @@
+#include "install/ops/stream/lzss.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes hex(const std::string& text) {
+  Bytes b;
+  unsigned v;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == ' ') continue;
+    std::sscanf(text.c_str() + i, "%2x", &v);
+    b.push_back(static_cast<uint8_t>(v));
+    ++i;
+  }
+  return b;
+}
+
+std::string to_hex(const uint8_t* p, size_t n) {
+  std::string s;
+  char buf[4];
+  for (size_t i = 0; i < n; ++i) {
+    std::snprintf(buf, sizeof buf, i ? " %02X" : "%02X", p[i]);
+    s += buf;
+  }
+  return s;
+}
+
+const char* name(ExpandStatus s) {
+  switch (s) {
+    case ExpandStatus::ok: return "ok";
+    case ExpandStatus::input_short: return "input_short";
+    case ExpandStatus::output_full: return "output_full";
+    case ExpandStatus::bad_distance: return "bad_distance";
+  }
+  return "?";
+}
+
+constexpr uint8_t kFill = 0xEE;  // what the output block holds before expansion
+
+struct Case {
+  const char* what;
+  std::string stream;  // hex
+  size_t room;
+  ExpandStatus status;
+  std::string output;  // hex, the bytes written
+  size_t consumed;
+};
+
+std::string repeat(const std::string& hex_bytes, int times) {
+  std::string s;
+  for (int i = 0; i < times; ++i) s += (i ? " " : "") + hex_bytes;
+  return s;
+}
+
+const std::string k16Literals = "41 42 43 44 45 46 47 48 49 4A 4B 4C 4D 4E 4F 50";
+
+const Case kCases[] = {
+    // E000: three literals, a match, the end; 0C02: length 6, distance 3.
+    {"worked example", "00 E0  61 62 63  02 0C  00 00", 9, ExpandStatus::ok, "61 62 63 61 62 63 61 62 63", 9},
+    // FFFF: sixteen literals; then a new flag word 0000 whose first token ends.
+    {"end token opens the second group", "FF FF " + k16Literals + " 00 00  00 00", 16, ExpandStatus::ok,
+     k16Literals, 22},
+    // C000: two literals, then FC01: length 63 + 3 = 66, distance 1 + 1 = 2.
+    {"length 66 at distance 2", "00 C0  78 79  01 FC  00 00", 68, ExpandStatus::ok, repeat("78 79", 34), 8},
+    // Flag word 0000, the end token at once; the byte after it is not read.
+    {"empty stream, byte after it", "00 00  00 00  FF", 0, ExpandStatus::ok, "", 4},
+    // Deliberate: at distance 1 each pair reads one byte not yet written (EE),
+    // so 0800 (length 5, distance 1) gives a a EE EE EE EE, not six a.
+    {"distance 1 by the pair rule", "00 80  61  00 08  00 00", 6, ExpandStatus::ok, "61 61 EE EE EE EE", 7},
+    {"no input", "", 10, ExpandStatus::input_short, "", 0},
+    {"truncated flag word", "00", 10, ExpandStatus::input_short, "", 0},
+    // Sixteen literals, then one byte of the next flag word.
+    {"truncated second flag word", "FF FF " + k16Literals + " 00", 16, ExpandStatus::input_short, k16Literals, 18},
+    // 8000 promises a literal that is not there.
+    {"truncated literal", "00 80", 10, ExpandStatus::input_short, "", 2},
+    // The match word 0C02 has only its low byte.
+    {"truncated match word", "00 E0  61 62 63  02", 10, ExpandStatus::input_short, "61 62 63", 5},
+    // 8000: one literal; 0002: length 3, distance 3, with one byte written.
+    // A token that cannot be carried out is not counted as consumed.
+    {"distance before the start", "00 80  61  02 00  00 00", 10, ExpandStatus::bad_distance, "61", 3},
+    // 0400: length 4, distance 1, before anything was written.
+    {"match first", "00 00  00 04", 10, ExpandStatus::bad_distance, "", 2},
+    // C000: x y; 13 x FC01: 2 + 13 * 66 = 860 bytes; 03FF: length 3 at
+    // distance 1024, too far back.
+    {"distance 1024 with 860 written", "00 C0  78 79 " + repeat("01 FC", 13) + " FF 03", 2000,
+     ExpandStatus::bad_distance, repeat("78 79", 1 + 13 * 33), 4 + 13 * 2},
+    // The match of 6 needs 9 bytes of room.
+    {"match past the room", "00 E0  61 62 63  02 0C  00 00", 8, ExpandStatus::output_full, "61 62 63", 5},
+    {"literal past the room", "00 E0  61 62 63  02 0C  00 00", 2, ExpandStatus::output_full, "61 62", 4},
+};
+
+// Runs the stream in a block filled with kFill; `pad` bytes of FF follow the
+// stream, and the room grows by `extra` (far from the bounds, whole groups
+// are decoded at once).
+ExpandResult run(const Case& c, size_t pad, size_t extra, Bytes& out) {
+  Bytes in = hex(c.stream);
+  size_t size = in.size();
+  in.resize(size + pad, 0xFF);
+  out.assign(c.room + extra, kFill);
+  return lzss_expand(in.data(), pad ? in.size() : size, out.data(), out.size());
+}
+
+void check(const Case& c, const ExpandResult& r, const Bytes& out, const char* how) {
+  std::string got = to_hex(out.data(), r.written);
+  EXPECT_EQ(name(r.status), std::string(name(c.status))) << c.what << how;
+  EXPECT_EQ(got, to_hex(hex(c.output).data(), hex(c.output).size())) << c.what << how;
+  EXPECT_EQ(r.consumed, c.consumed) << c.what << how;
+  for (size_t i = r.written; i < out.size(); ++i)
+    ASSERT_EQ(out[i], kFill) << c.what << how << ": wrote past its output at " << i;
+}
+
+TEST(stream_expand, HandBuiltStreams) {
+  for (const Case& c : kCases) {
+    Bytes out;
+    check(c, run(c, 0, 0, out), out, "");
+    // Input and room to spare change nothing for a stream that ends or fails
+    // by itself.
+    if (c.status == ExpandStatus::ok || c.status == ExpandStatus::bad_distance) {
+      check(c, run(c, 64, 2048, out), out, " (far from the bounds)");
+    }
+  }
+}
+
+// The expander as the format describes it, one byte at a time.
+ExpandResult reference_expand(const uint8_t* in, size_t n, uint8_t* out, size_t room) {
+  size_t ip = 0, op = 0;
+  for (;;) {
+    if (n - ip < 2) return {ExpandStatus::input_short, op, ip};
+    unsigned flags = in[ip] | in[ip + 1] << 8;
+    ip += 2;
+    for (int k = 15; k >= 0; --k) {
+      if (flags >> k & 1) {
+        if (ip >= n) return {ExpandStatus::input_short, op, ip};
+        if (op >= room) return {ExpandStatus::output_full, op, ip};
+        out[op++] = in[ip++];
+        continue;
+      }
+      if (n - ip < 2) return {ExpandStatus::input_short, op, ip};
+      unsigned w = in[ip] | in[ip + 1] << 8;
+      if (w == 0) return {ExpandStatus::ok, op, ip + 2};
+      size_t length = (w >> 10) + 3, distance = (w & 0x3FF) + 1;
+      if (distance > op) return {ExpandStatus::bad_distance, op, ip};
+      if (length > room - op) return {ExpandStatus::output_full, op, ip};
+      size_t i = 0;
+      for (; i + 1 < length; i += 2) {
+        uint8_t a = out[op - distance + i], b = out[op - distance + i + 1];
+        out[op + i] = a;
+        out[op + i + 1] = b;
+      }
+      if (i < length) out[op + i] = out[op - distance + i];
+      op += length;
+      ip += 2;
+    }
+  }
+}
+
+// A random stream of `tokens` tokens and the end token. Distances favour the
+// short ones and sometimes reach past the start; `literal_odds` in 0..100.
+struct Generated {
+  Bytes stream;
+  size_t expanded = 0;
+  size_t worst_lead = 0;  // most that output ever ran ahead of input
+};
+
+Generated generate(std::mt19937& rng, int tokens, int literal_odds, bool valid) {
+  Generated g;
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  size_t flag_at = 0;
+  for (int t = 0; t <= tokens; ++t) {
+    if (t % 16 == 0) {
+      flag_at = g.stream.size();
+      g.stream.push_back(0);
+      g.stream.push_back(0);
+    }
+    uint16_t w = 0;
+    if (t < tokens && (g.expanded == 0 || pick(0, 99) < literal_odds)) {
+      unsigned bit = 15 - t % 16;
+      g.stream[flag_at + bit / 8] |= static_cast<uint8_t>(1 << bit % 8);
+      g.stream.push_back(static_cast<uint8_t>(pick('a', 'e')));
+      g.expanded += 1;
+    } else if (t < tokens) {
+      int limit = static_cast<int>(std::min<size_t>(g.expanded + (valid ? 0 : 8), 1024));
+      int kind = pick(0, 3);
+      int distance = kind == 0 ? pick(1, std::min(limit, 20)) : pick(valid ? 2 : 1, std::max(limit, 2));
+      if (valid) distance = std::clamp(distance, 2, std::max(2, limit));
+      if (valid && static_cast<size_t>(distance) > g.expanded) distance = 0;  // not yet possible
+      int length = pick(0, 1) ? pick(3, 66) : pick(3, 10);
+      if (distance == 0) {  // a literal instead
+        unsigned bit = 15 - t % 16;
+        g.stream[flag_at + bit / 8] |= static_cast<uint8_t>(1 << bit % 8);
+        g.stream.push_back('z');
+        g.expanded += 1;
+      } else {
+        w = static_cast<uint16_t>((length - 3) << 10 | (distance - 1));
+        if (w == 0) w = 1 << 10;  // length 4 at distance 1 rather than the end
+        g.stream.push_back(static_cast<uint8_t>(w));
+        g.stream.push_back(static_cast<uint8_t>(w >> 8));
+        g.expanded += (w >> 10) + 3;
+      }
+    } else {
+      g.stream.push_back(0);
+      g.stream.push_back(0);
+    }
+    if (g.expanded > g.stream.size()) g.worst_lead = std::max(g.worst_lead, g.expanded - g.stream.size());
+  }
+  return g;
+}
+
+std::string first_difference(const Bytes& a, const Bytes& b) {
+  for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+    if (a[i] != b[i]) return "first difference at " + std::to_string(i);
+  return a.size() == b.size() ? "" : "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size());
+}
+
+// Random streams, whole, cut short, with too little or plenty of room: the
+// fast paths must give exactly what the byte-at-a-time reading gives.
+TEST(stream_expand, MatchesTheByteRuleOnRandomStreams) {
+  std::mt19937 rng(1234);
+  for (int round = 0; round < 600; ++round) {
+    bool valid = round % 3 != 0;
+    Generated g = generate(rng, 1 + static_cast<int>(rng() % 400), static_cast<int>(rng() % 100), valid);
+    size_t rooms[] = {g.expanded, g.expanded + 5000, g.expanded / 2, rng() % (g.expanded + 1)};
+    size_t cuts[] = {g.stream.size(), rng() % (g.stream.size() + 1)};
+    for (size_t room : rooms) {
+      for (size_t cut : cuts) {
+        Bytes want(room, kFill), got(room, kFill);
+        ExpandResult a = reference_expand(g.stream.data(), cut, want.data(), room);
+        ExpandResult b = lzss_expand(g.stream.data(), cut, got.data(), room);
+        std::string where = "round " + std::to_string(round) + " room " + std::to_string(room) + " cut " +
+                            std::to_string(cut);
+        ASSERT_EQ(name(b.status), std::string(name(a.status))) << where;
+        ASSERT_EQ(b.written, a.written) << where;
+        ASSERT_EQ(b.consumed, a.consumed) << where;
+        ASSERT_EQ(first_difference(got, want), "") << where;
+      }
+    }
+  }
+}
+
+// The archive layout: one block of expanded size + 4096, the stream read to
+// its top, the output from byte 0; past 64 KB too.
+TEST(stream_expand, InPlace) {
+  std::mt19937 rng(99);
+  for (int tokens : {50, 3000, 12000}) {
+    Generated g = generate(rng, tokens, 30, true);
+    size_t slack = 4096, block = g.expanded + slack, start = block - g.stream.size();
+    ASSERT_LE(g.worst_lead, g.expanded - g.stream.size() + slack) << "the generated stream breaks the margin";
+    Bytes want(g.expanded, kFill);
+    ASSERT_EQ(reference_expand(g.stream.data(), g.stream.size(), want.data(), want.size()).status,
+              ExpandStatus::ok);
+    Bytes buffer(block, kFill);
+    std::copy(g.stream.begin(), g.stream.end(), buffer.begin() + static_cast<long>(start));
+    ExpandResult r = lzss_expand(buffer.data() + start, g.stream.size(), buffer.data(), block);
+    EXPECT_EQ(name(r.status), std::string("ok")) << tokens;
+    EXPECT_EQ(r.written, g.expanded) << tokens;
+    buffer.resize(g.expanded);
+    EXPECT_EQ(first_difference(buffer, want), "") << tokens << " tokens";
+  }
+}
+
+}  // namespace
