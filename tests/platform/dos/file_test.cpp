@@ -1,0 +1,203 @@
+#include "platform/dos/file.h"
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "drive_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using DosFile = DosDrive;
+using dos::Error;
+using dos::Stream;
+
+std::string read_all(Stream& s, size_t chunk) {
+  std::string out;
+  std::vector<char> buf(chunk);
+  for (size_t n; (n = s.read(buf.data(), chunk)) > 0;) out.append(buf.data(), n);
+  return out;
+}
+
+TEST_F(DosFile, ReadOnlyRefusedForWritingEvenAsRoot) {
+  c.write("RO.TXT", "keep");
+  fs::permissions(c / "RO.TXT", fs::perms::owner_write, fs::perm_options::remove);
+  for (const char* mode : {"rb+", "r+b", "wb", "wb+", "ab", "wt", "a+"}) {
+    Error e = Error::none;
+    EXPECT_EQ(Stream::open("ro.txt", mode, &e), nullptr) << mode;
+    EXPECT_EQ(e, Error::access_denied) << mode;
+  }
+  EXPECT_EQ(c.read("RO.TXT"), "keep");
+  auto s = Stream::open("RO.TXT", "rb");
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(read_all(*s, 16), "keep");
+
+  uint8_t attributes = 0;
+  ASSERT_EQ(dos::get_attributes("RO.TXT", attributes), Error::none);
+  EXPECT_TRUE(attributes & dos::attr_read_only);
+  ASSERT_EQ(dos::set_read_only("RO.TXT", false), Error::none);
+  EXPECT_NE(Stream::open("RO.TXT", "rb+"), nullptr);
+}
+
+TEST_F(DosFile, OpenErrors) {
+  fs::create_directory(c / "DIR");
+  struct Row {
+    const char* path;
+    const char* mode;
+    Error error;
+  };
+  const Row rows[] = {
+      {"NONE.TXT", "rb", Error::file_not_found}, {"NODIR\\X.TXT", "wb", Error::path_not_found},
+      {"DIR", "rb", Error::access_denied},       {"Q:\\X.TXT", "wb", Error::invalid_drive},
+      {"X.TXT", "xb", Error::invalid_access},
+  };
+  for (const Row& r : rows) {
+    Error e = Error::none;
+    EXPECT_EQ(Stream::open(r.path, r.mode, &e), nullptr) << r.path << " " << r.mode;
+    EXPECT_EQ(e, r.error) << r.path << " " << r.mode;
+  }
+}
+
+TEST_F(DosFile, TextModeWritesCarriageReturns) {
+  auto w = Stream::open("T.TXT", "wt");
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->write("A\nB\n", 4), 4u);
+  EXPECT_TRUE(w->put('\n'));
+  ASSERT_TRUE(w->close());
+  EXPECT_EQ(c.read("T.TXT"), "A\r\nB\r\n\r\n");
+
+  c.write("R.TXT", "x\r\ny\rz\r");
+  auto r = Stream::open("R.TXT", "rt");
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(read_all(*r, 3), "x\ny\rz\r");
+
+  auto b = Stream::open("B.TXT", "wb");
+  ASSERT_NE(b, nullptr);
+  b->write("A\n", 2);
+  b->close();
+  EXPECT_EQ(c.read("B.TXT"), "A\n");
+}
+
+TEST_F(DosFile, ModesTruncateAppendAndUpdate) {
+  c.write("F.BIN", "0123456789");
+  {
+    auto s = Stream::open("F.BIN", "r+b");
+    ASSERT_NE(s, nullptr);
+    char buf[4] = {};
+    EXPECT_EQ(s->read(buf, 4), 4u);
+    EXPECT_EQ(s->tell(), 4);
+    EXPECT_EQ(s->write("ab", 2), 2u);  // at the stream's position, not past its read-ahead
+    EXPECT_EQ(s->tell(), 6);
+    ASSERT_TRUE(s->seek(0, Stream::Origin::end));
+    EXPECT_EQ(s->tell(), 10);
+    ASSERT_TRUE(s->seek(-1, Stream::Origin::current));
+    EXPECT_EQ(s->get(), '9');
+    EXPECT_EQ(s->get(), -1);
+    EXPECT_TRUE(s->eof());
+    ASSERT_TRUE(s->close());
+  }
+  EXPECT_EQ(c.read("F.BIN"), "0123ab6789");
+
+  auto a = Stream::open("F.BIN", "ab");
+  ASSERT_NE(a, nullptr);
+  a->write("Z", 1);
+  ASSERT_TRUE(a->close());
+  EXPECT_EQ(c.read("F.BIN"), "0123ab6789Z");
+
+  auto w = Stream::open("f.bin", "wb+");
+  ASSERT_NE(w, nullptr);
+  w->write("new", 3);
+  ASSERT_TRUE(w->seek(0));
+  EXPECT_EQ(read_all(*w, 8), "new");
+  ASSERT_TRUE(w->close());
+  EXPECT_EQ(c.read("F.BIN"), "new");
+}
+
+TEST_F(DosFile, MixedSizesRoundTrip) {
+  std::string data(300000, '\0');
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>((i * 7919) >> 3);
+  const size_t sizes[] = {1, 64000, 17, 100000, 5, 32768, 40000};
+  auto w = Stream::open("BIG.DAT", "wb");
+  ASSERT_NE(w, nullptr);
+  for (size_t pos = 0, i = 0; pos < data.size(); ++i) {
+    size_t n = std::min(sizes[i % 7], data.size() - pos);
+    ASSERT_EQ(w->write(data.data() + pos, n), n);
+    pos += n;
+  }
+  ASSERT_TRUE(w->close());
+  ASSERT_EQ(c.read("BIG.DAT"), data);
+
+  auto r = Stream::open("BIG.DAT", "rb");
+  ASSERT_NE(r, nullptr);
+  std::string back;
+  std::vector<char> buf(100000);
+  for (size_t i = 0;; ++i) {
+    size_t n = r->read(buf.data(), sizes[(i + 3) % 7]);
+    back.append(buf.data(), n);
+    if (n < sizes[(i + 3) % 7]) break;
+  }
+  EXPECT_TRUE(r->eof());
+  EXPECT_EQ(r->error(), Error::none);
+  EXPECT_EQ(back, data);
+}
+
+TEST_F(DosFile, ProgramsGetTheExecuteBit) {
+  for (const char* name : {"A.COM", "b.exe", "C.BAT", "D.TXT"}) {
+    auto s = Stream::open(name, "wb");
+    ASSERT_NE(s, nullptr) << name;
+  }
+  auto exec = [&](const char* host) { return (fs::status(c / host).permissions() & fs::perms::owner_exec) != fs::perms::none; };
+  EXPECT_TRUE(exec("A.COM"));
+  EXPECT_TRUE(exec("B.EXE"));
+  EXPECT_TRUE(exec("C.BAT"));
+  EXPECT_FALSE(exec("D.TXT"));
+}
+
+// A full disk must come back as a short count and an error, never as success.
+TEST_F(DosFile, FullDeviceReportsTheFailure) {
+  dos::configure_drives({{'C', c.str()}, {'D', "/dev"}}, 'C');
+  auto s = Stream::open("D:\\FULL", "wb");
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->write("small", 5), 5u);  // buffered: the failure shows at the flush
+  EXPECT_FALSE(s->close());
+  EXPECT_EQ(s->error(), Error::disk_full);
+
+  s = Stream::open("D:\\FULL", "wb");
+  ASSERT_NE(s, nullptr);
+  std::vector<char> chunk(64000, 'x');
+  EXPECT_EQ(s->write(chunk.data(), chunk.size()), 0u);
+  EXPECT_EQ(s->error(), Error::disk_full);
+  EXPECT_FALSE(s->close());
+}
+
+TEST_F(DosFile, FileSizeLimitGivesAShortCount) {
+  struct rlimit saved {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto old = signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = saved;
+  small.rlim_cur = 100000;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+
+  auto s = Stream::open("LIMIT.DAT", "wb");
+  std::vector<char> chunk(64000, 'x');
+  size_t first = s ? s->write(chunk.data(), chunk.size()) : 0;
+  size_t second = s ? s->write(chunk.data(), chunk.size()) : 0;
+  Error error = s ? s->error() : Error::invalid_handle;
+  bool closed = s && s->close();
+
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, old);
+  EXPECT_EQ(first, 64000u);
+  EXPECT_EQ(second, 36000u);
+  EXPECT_EQ(error, Error::disk_full);
+  EXPECT_FALSE(closed);
+  EXPECT_EQ(fs::file_size(c / "LIMIT.DAT"), 100000u);
+}
+
+}  // namespace

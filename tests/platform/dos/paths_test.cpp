@@ -1,0 +1,172 @@
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "drive_fixture.h"
+#include "platform/dos/drives.h"
+#include "platform/dos/file.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using DosPaths = DosDrive;
+
+std::string host_of(const std::string& path, bool create = false) {
+  dos::Resolved r;
+  dos::Error e = dos::resolve(path, r, create);
+  return e == dos::Error::none ? r.host : "error " + std::to_string(static_cast<int>(e));
+}
+
+TEST_F(DosPaths, RelativeToEachDrivesDirectory) {
+  TempDir d;
+  fs::create_directories(c / "GAMES/DEMO");
+  fs::create_directories(d / "DATA");
+  dos::configure_drives({{'C', c.str()}, {'D', d.str()}}, 'C');
+
+  ASSERT_EQ(dos::change_directory("games"), dos::Error::none);
+  ASSERT_EQ(dos::change_directory("D:\\DATA"), dos::Error::none);
+  EXPECT_EQ(dos::current_drive(), 3) << "changing D's directory must not select D";
+  ASSERT_EQ(dos::select_drive(4), dos::Error::none);
+
+  EXPECT_EQ(*dos::current_directory(3), "\\GAMES");
+  EXPECT_EQ(*dos::current_directory(0), "\\DATA");
+  EXPECT_EQ(host_of("C:DEMO"), (c / "GAMES/DEMO").string());
+  EXPECT_EQ(host_of("C:.\\DEMO\\.."), (c / "GAMES").string());
+  EXPECT_EQ(host_of("X.TXT", true), (d / "DATA/X.TXT").string());
+  EXPECT_EQ(host_of("\\"), d.str());
+
+  dos::Resolved r;
+  ASSERT_EQ(dos::resolve("c:/games/demo/", r), dos::Error::none);
+  EXPECT_EQ(r.dos, "C:\\GAMES\\DEMO");
+  EXPECT_TRUE(r.exists && r.directory);
+}
+
+TEST_F(DosPaths, DotDotStopsAtTheRoot) {
+  EXPECT_EQ(host_of("..\\..\\X.TXT", true), (c / "X.TXT").string());
+  EXPECT_EQ(host_of("C:\\..\\..", false), c.str());
+}
+
+TEST_F(DosPaths, CaseBlindExactSpellingFirst) {
+  fs::create_directories(c / "Games/demo");
+  c.write("Games/demo/ReadMe.Txt", "x");
+  c.write("twice.txt", "lower");
+  c.write("TWICE.TXT", "upper");
+
+  EXPECT_EQ(host_of("GAMES\\DEMO\\README.TXT"), (c / "Games/demo/ReadMe.Txt").string());
+  EXPECT_EQ(host_of("twice.txt"), (c / "twice.txt").string());
+  EXPECT_EQ(host_of("TWICE.TXT"), (c / "TWICE.TXT").string());
+  EXPECT_EQ(host_of("Twice.Txt"), (c / "TWICE.TXT").string()) << "else the first in name order";
+}
+
+TEST_F(DosPaths, EightThreeCutAndInvisibleLongNames) {
+  c.write("longfilename.txt", "host only");
+  EXPECT_EQ(host_of("LONGFILENAME.TXT"), "error 2") << "the cut name LONGFILE.TXT does not exist";
+  EXPECT_EQ(host_of("LongFileName.Text", true), (c / "LONGFILE.TEX").string());
+  c.write("longfile.tex", "visible");
+  EXPECT_EQ(host_of("LONGFILENAME.TEXT"), (c / "longfile.tex").string());
+  EXPECT_EQ(host_of("new.txt", true), (c / "NEW.TXT").string()) << "new names in capitals";
+  EXPECT_EQ(host_of("A*B\\X.TXT", true), "error 3");
+  EXPECT_EQ(host_of("A.B.C", true), "error 3");
+}
+
+TEST_F(DosPaths, LongerThanSixtyThreeRefused) {
+  std::string dots;
+  for (int i = 0; i < 30; ++i) dots += ".\\";
+  std::string ok = "C:" + dots + "A";  // 63 characters
+  ASSERT_EQ(ok.size(), 63u);
+  EXPECT_EQ(host_of(ok, true), (c / "A").string());
+  EXPECT_EQ(host_of(ok + "B", true), "error 3");
+
+  // The same limit holds for a whole path reached through the current directory.
+  std::string deep;
+  fs::path host = c.path();
+  for (int i = 0; i < 7; ++i) {
+    deep += "\\DIRNAME" + std::to_string(i);  // 7 x 9 = 63
+    host /= "DIRNAME" + std::to_string(i);
+  }
+  fs::create_directories(host);
+  ASSERT_EQ(dos::change_directory(deep), dos::Error::none);
+  EXPECT_EQ(host_of("X", true), "error 3");
+}
+
+TEST_F(DosPaths, LinksNotFollowedOutOfTheDrive) {
+  TempDir outside;
+  outside.write("secret.txt", "keep");
+  fs::create_directories(c / "inner");
+  c.write("inner/f.txt", "in");
+  fs::create_directory_symlink(outside.path(), c / "OUT");
+  fs::create_symlink(outside / "secret.txt", c / "ESC.TXT");
+  fs::create_symlink(outside / "absent.txt", c / "DANGLE.TXT");
+  fs::create_directory_symlink(c / "inner", c / "IN");
+
+  EXPECT_EQ(host_of("OUT\\SECRET.TXT"), "error 3");
+  EXPECT_NE(host_of("ESC.TXT").rfind("error", 0), std::string::npos);
+  EXPECT_EQ(host_of("IN\\F.TXT"), (c / "IN/f.txt").string()) << "a link inside the drive is followed";
+
+  dos::Error e = dos::Error::none;
+  EXPECT_EQ(dos::Stream::open("ESC.TXT", "wb", &e), nullptr);
+  EXPECT_EQ(dos::Stream::open("DANGLE.TXT", "wb", &e), nullptr);
+  EXPECT_EQ(dos::Stream::open("OUT\\NEW.TXT", "wb", &e), nullptr);
+  EXPECT_EQ(outside.read("secret.txt"), "keep");
+  EXPECT_FALSE(fs::exists(outside / "absent.txt"));
+  EXPECT_FALSE(fs::exists(outside / "NEW.TXT"));
+}
+
+TEST_F(DosPaths, UnmappedDrive) {
+  EXPECT_EQ(host_of("Q:\\X.TXT", true), "error 15");
+  EXPECT_EQ(dos::select_drive(17), dos::Error::invalid_drive);
+  EXPECT_EQ(dos::select_drive(0), dos::Error::invalid_drive);
+  EXPECT_EQ(dos::current_directory(17), std::nullopt);
+  EXPECT_EQ(dos::current_drive(), 3);
+}
+
+// The drive table built from the environment and argv[0].
+class DosStartup : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (char l = 'A'; l <= 'Z'; ++l) unsetenv((std::string("DOS_DRIVE_") + l).c_str());
+    saved_ = fs::current_path();
+    fs::create_directories(t / "kit");
+    fs::create_directories(t / "work/sub");
+    fs::create_symlink("/bin/true", t / "kit/install");  // a link to a binary elsewhere
+  }
+  void TearDown() override { fs::current_path(saved_); }
+  TempDir t;
+  fs::path saved_;
+};
+
+TEST_F(DosStartup, DefaultsPlaceTheProgramOnA) {
+  fs::current_path(t / "work");
+  dos::init_drives((t / "kit/install").c_str());
+  EXPECT_EQ(dos::program_path(), "A:\\INSTALL");
+  EXPECT_EQ(dos::drive_root('A'), (t / "kit").string());
+  EXPECT_EQ(dos::drive_root('C'), (t / "work").string());
+  EXPECT_EQ(dos::drive_root('B'), std::nullopt);
+  EXPECT_EQ(dos::current_drive(), 3);
+  EXPECT_EQ(*dos::current_directory(), "\\");
+}
+
+TEST_F(DosStartup, MappedDrivesFromTheEnvironment) {
+  setenv("DOS_DRIVE_A", (t / "other").c_str(), 1);
+  setenv("DOS_DRIVE_D", t.str().c_str(), 1);
+  setenv("DOS_DRIVE_C", "/", 1);
+  fs::current_path(t / "work/sub");
+  dos::init_drives("../../kit/install");
+  EXPECT_EQ(dos::program_path(), "D:\\KIT\\INSTALL");
+  EXPECT_EQ(dos::current_drive(), 4) << "the longest match holding the host directory";
+  EXPECT_EQ(*dos::current_directory(), "\\WORK\\SUB");
+  EXPECT_EQ(*dos::current_directory(3), "\\");
+}
+
+TEST_F(DosStartup, ProgramOutsideEveryDriveTakesTheFirstFreeLetter) {
+  setenv("DOS_DRIVE_A", (t / "work").c_str(), 1);
+  fs::current_path(t / "work");
+  dos::init_drives((t / "kit/install").c_str());
+  EXPECT_EQ(dos::program_path(), "B:\\INSTALL");
+  EXPECT_EQ(dos::current_drive(), 1);
+}
+
+}  // namespace
