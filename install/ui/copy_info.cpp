@@ -1,0 +1,67 @@
+// OPEN and CLOSE COPYINFO: the copy-progress window, the one dialog that stays
+// open while statements run. COPY and DECODE write into it and poll it.
+#include "install/state.h"
+#include "install/ui/copy_progress.h"
+#include "install/ui/dialogs.h"
+#include "install/ui/statements.h"
+#include "install/ui/templates.h"
+#include "platform/textui/dialog.h"
+#include "platform/textui/system.h"
+
+namespace {
+
+constexpr uint16_t kOpenCopyInfo = 2032;
+constexpr uint16_t kCloseCopyInfo = 2033;
+
+tui::Window open_window() {
+  tui::Window window = installer.copy_info_window;
+  return window != nullptr && tui::is_window(window) ? window : nullptr;
+}
+
+// A forced close is not turned into a Cancel by the dialog class.
+void close_progress() {
+  if (tui::Window window = open_window()) tui::close_window(window, true);
+  installer.copy_info_window = nullptr;
+}
+
+}  // namespace
+
+uint16_t handle_copyinfo(ScriptContext*, uint16_t code) {
+  if (code == kOpenCopyInfo) {
+    // A window still open would be left on the screen for good.
+    close_progress();
+    if (installer.app_window == nullptr || !tui::is_window(installer.app_window)) return 1;
+    tui::Window created = nullptr;
+    tui::dialog_box(installer.app_window, dbFileInfo, false, copy_progress_proc, &created);
+    installer.copy_info_window = created;
+  } else if (code == kCloseCopyInfo) {
+    close_progress();
+  }
+  return 1;
+}
+
+int copy_progress_proc(tui::Window dialog, int message, tui::Param p1, tui::Param p2) {
+  // However it closes (Cancel, or CLOSE COPYINFO), the window is gone for
+  // COPY, DECODE and CLOSE COPYINFO.
+  if (message == tui::MSG_DESTROY && installer.copy_info_window == dialog) installer.copy_info_window = nullptr;
+  return answering_dialog(dialog, message, p1, p2);
+}
+
+void progress_show_disk() {
+  if (tui::Window window = open_window()) tui::put_item_text(window, ID_FILEDISKTEXT, installer.disk_name);
+}
+
+void progress_show_file(const char* path) {
+  tui::Window window = open_window();
+  if (window == nullptr) return;
+  // 0x10 shows as a right-pointing triangle; the 48-column line cuts the rest.
+  char label[kLineSize] = "\x10 ";
+  append_field(label, kLineSize, path);
+  tui::put_item_text(window, ID_FILETEXT, label);
+}
+
+bool progress_poll() {
+  if (open_window() == nullptr) return false;
+  tui::dispatch_pass();
+  return installer.dialog_result != RESULT_NONE;
+}
