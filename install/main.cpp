@@ -1,6 +1,6 @@
-// Placeholder until the start-up lands.
-#include <cstdio>
-int main() {
-  std::puts("install: the script engine is not built yet");
-  return 0;
+#include "install/startup.h"
+#include "platform/screen/terminal.h"
+
+int main(int argc, char** argv) {
+  return installer_main(argc, argv, [] { return screen::open_terminal(); });
 }

@@ -1,0 +1,106 @@
+// IF: the conditions, then the block in braces run or skipped. There is no
+// ELSE.
+#include <cstdint>
+
+#include "install/script/read_position.h"
+#include "install/script/statements.h"
+#include "platform/dos/drives.h"
+#include "platform/dos/file.h"
+
+namespace {
+
+enum : uint16_t {
+  IF_ERROR = 2018,
+  IF_OK = 2019,
+  IF_CANCEL = 2020,
+  IF_BACKUP = 2021,
+  IF_SOURCE_EXISTS = 2022,
+  IF_SOURCE_ABSENT = 2023,
+  IF_DEST_EXISTS = 2024,
+  IF_DEST_ABSENT = 2025,
+  IF_SOURCE_DRIVE = 2026,
+  IF_DEST_DRIVE = 2027,
+  IF_SELECT = 2028,
+  IF_DEST_FREE = 2035,
+};
+
+constexpr int kSelectionSlots = 17;
+
+// The directory text and the name, joined as they stand (the directory
+// carries its own backslash). Opened for reading only, so a read-only file
+// is there. Nothing when the joined path does not fit a path field.
+enum class Presence { present, absent, too_long };
+Presence file_presence(const char* dir, const char* name) {
+  char path[kPathSize];
+  copy_field(path, kPathSize, dir);
+  if (!append_field(path, kPathSize, name)) return Presence::too_long;
+  return dos::Stream::open(path, "rb") ? Presence::present : Presence::absent;
+}
+
+// dest_drive holds a drive number after MD INSTALL (0 the current drive),
+// a letter code after PROMPT DESTINATION, 255 for a path without a drive.
+int dos_drive_number(uint8_t dest_drive) {
+  if (dest_drive <= 26) return dest_drive;
+  if (dest_drive >= 'A' && dest_drive <= 'Z') return dest_drive - 'A' + 1;
+  if (dest_drive >= 'a' && dest_drive <= 'z') return dest_drive - 'a' + 1;
+  if (dest_drive == 255) return 0;
+  return -1;
+}
+
+// Free kilobytes as a 64-bit count, so a large disk does not wrap round.
+bool enough_free_space(uint16_t kilobytes) {
+  const int drive = dos_drive_number(installer.dest_drive);
+  uint64_t bytes = 0;
+  if (drive < 0 || dos::free_space(drive, bytes) != dos::Error::none) return false;
+  return bytes / 1024 >= kilobytes;
+}
+
+bool condition(const ScriptContext* context, uint16_t code) {
+  const char* name = context->args[0];
+  switch (code) {
+    case IF_ERROR: return installer.error_flag != 0;
+    case IF_OK: return installer.dialog_result == RESULT_OK;
+    case IF_CANCEL: return installer.dialog_result == RESULT_CANCEL;
+    case IF_BACKUP: return installer.dialog_result == RESULT_BACKUP;
+    case IF_SOURCE_EXISTS: return file_presence(installer.source_dir, name) == Presence::present;
+    case IF_SOURCE_ABSENT: return file_presence(installer.source_dir, name) != Presence::present;
+    case IF_DEST_EXISTS: return file_presence(installer.dest_dir, name) == Presence::present;
+    case IF_DEST_ABSENT: return file_presence(installer.dest_dir, name) != Presence::present;
+    case IF_SOURCE_DRIVE: return installer.source_drive == static_cast<uint8_t>(context->numbers[0]);
+    case IF_DEST_DRIVE: return installer.dest_drive == static_cast<uint8_t>(context->numbers[0]);
+    case IF_SELECT: {
+      const int slot = context->numbers[0];
+      return slot >= 0 && slot < kSelectionSlots && context->selections[slot] == context->numbers[1];
+    }
+    case IF_DEST_FREE: return enough_free_space(static_cast<uint16_t>(context->numbers[0]));
+    default: return false;
+  }
+}
+
+// Offset from current of the brace after which reading goes on, or -1. The
+// scan looks at raw bytes: braces in quoted texts and comments count.
+int32_t block_brace(const ScriptContext* context, bool run) {
+  const char* end = text_end(context);
+  const char* p = context->current + context->advance;
+  int depth = 0;
+  for (; p < end; ++p) {
+    if (run) {
+      if (*p == '{') break;
+    } else if (*p == '{') {
+      ++depth;
+    } else if (*p == '}' && --depth == 0) {
+      break;
+    }
+  }
+  return p < end ? static_cast<int32_t>(p - context->current) : -1;
+}
+
+}  // namespace
+
+// IF condition [arguments] { statements }
+uint16_t handle_if(ScriptContext* context, uint16_t code) {
+  const int32_t brace = block_brace(context, condition(context, code));
+  // No brace to stop at: the script ends at the next read.
+  set_advance(context, brace >= 0 ? brace + 1 : context->remaining);
+  return 1;
+}

@@ -1,0 +1,34 @@
+#include <cstring>
+#include <new>
+
+#include "install/ops/stream/load_file.h"
+#include "install/script/engine.h"
+#include "platform/dos/memory.h"
+
+ScriptContext* load_script(const char* name) {
+  constexpr uint32_t paragraphs = (sizeof(ScriptContext) + dos::kParagraph - 1) / dos::kParagraph;
+  void* block = dos::allocate(paragraphs);
+  if (block == nullptr) return nullptr;
+  // Zero-filled: no return point yet, and every selection starts at 0.
+  std::memset(block, 0, paragraphs * dos::kParagraph);
+
+  uint32_t size = 0;
+  uint8_t* text = load_file(name, &size);
+  if (text == nullptr || size > static_cast<uint32_t>(kMaxScriptLength)) {
+    if (text != nullptr) dos::release(text);
+    dos::release(block);
+    return nullptr;
+  }
+  auto* context = new (block) ScriptContext{};
+  context->text_start = reinterpret_cast<const char*>(text);
+  context->text_length = static_cast<int32_t>(size);
+  context->current = context->text_start;
+  context->remaining = context->text_length;
+  return context;
+}
+
+void release_script(ScriptContext* context) {
+  if (context == nullptr) return;
+  dos::release(const_cast<char*>(context->text_start));
+  dos::release(context);
+}

@@ -1,0 +1,54 @@
+// Statements from tokens: the walk down the keyword tree, the arguments, and
+// the loop that hands each complete statement to its handler.
+#include "install/script/engine.h"
+
+namespace {
+
+char upper(char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; }
+
+bool same_keyword(const char* name, const char* token) {
+  for (; *name != '\0' && upper(*token) == *name; ++name, ++token) {
+  }
+  return *name == '\0' && *token == '\0';
+}
+
+// The first row, in table order, whose name is the whole token.
+const KeywordEntry* find_row(const KeywordEntry* table, const char* token) {
+  for (; table->name != nullptr; ++table) {
+    if (same_keyword(table->name, token)) return table;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+const KeywordEntry* recognise_statement(ScriptContext* context, const KeywordEntry* table) {
+  const KeywordEntry* row = find_row(table, context->token);
+  // At the end of the script the last token is looked up again, as it stands.
+  while (row != nullptr && row->subtable != nullptr) {
+    next_token(context);
+    row = find_row(row->subtable, context->token);
+  }
+  if (row == nullptr) return nullptr;
+
+  // Two bits per argument: 0 ends the list, 1 a text, 2 or 3 a number (whose
+  // text is kept as well). The engine checks nothing: whatever follows is taken.
+  for (int i = 0; i < 8; ++i) {
+    const unsigned kind = (row->arg_spec >> (2 * i)) & 3u;
+    if (kind == 0) break;
+    next_token(context);
+    copy_field(context->args[i], kLineSize, context->token);
+    if (kind & 2u) context->numbers[i] = script_number(context->token);
+  }
+  return row;
+}
+
+void run_script(ScriptContext* context, const KeywordEntry* table) {
+  if (next_token(context) == 0) return;
+  for (;;) {
+    const KeywordEntry* row = recognise_statement(context, table);
+    // Only END stops; current then stays on its keyword.
+    if (row != nullptr && row->handler != nullptr && row->handler(context, row->code) == 0) return;
+    if (next_token(context) == 0) return;
+  }
+}

@@ -1,0 +1,22 @@
+// The installer's start-up and its keyword table.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "install/script/context.h"
+#include "platform/screen/screen.h"
+
+// The top-level table of the keyword tree.
+const KeywordEntry* keyword_table();
+
+// Opens the screen's backend: the terminal for the program, memory for tests.
+// Null when there is none.
+using BackendOpener = std::function<std::unique_ptr<screen::Backend>()>;
+
+// The whole run of `install`: starts the window system on the backend, maps
+// the drives from argv[0], loads and runs the script (argv[1], else
+// "install.s"), gives the terminal back and prints the closing text on
+// standard output. --help and --version print and return without a screen.
+// Always 0.
+int installer_main(int argc, char** argv, const BackendOpener& open_backend);
