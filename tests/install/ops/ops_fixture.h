@@ -1,0 +1,94 @@
+// In-process fixture for the install operations: drive C: mapped to a fresh
+// temporary directory and current, a clean installer state and a context to
+// hand the statement handlers their arguments.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <initializer_list>
+#include <string>
+
+#include "install/ops/statements.h"
+#include "install/script/context.h"
+#include "install/state.h"
+#include "platform/dos/drives.h"
+#include "platform/dos/memory.h"
+#include "temp_dir.h"
+
+class OpsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset_installer_state();
+    installer.dialog_result = RESULT_NONE;
+    dos::configure_drives({{'C', c.str()}}, 'C');
+    fds_at_start_ = open_fds();
+  }
+
+  void TearDown() override {
+    reset_installer_state();
+    dos::set_pool_size(kDefaultPool);
+    EXPECT_EQ(dos::pool_in_use(), 0u) << "a memory block was not released";
+  }
+
+  // Runs a handler with these arguments; every handler of this area goes on.
+  void run(StatementHandler handler, std::initializer_list<const char*> args, uint16_t code = 0) {
+    int i = 0;
+    for (const char* arg : args) copy_field(context_.args[i++], kLineSize, arg);
+    EXPECT_EQ(handler(&context_, code), 1);
+  }
+
+  // Open descriptors of this process; the operations close what they open.
+  static int open_fds() {
+    int n = 0;
+    if (DIR* d = opendir("/proc/self/fd")) {
+      while (dirent* e = readdir(d)) n += e->d_name[0] != '.';
+      closedir(d);
+    }
+    return n - 1;  // the listing's own descriptor
+  }
+  void expect_no_open_files() { EXPECT_EQ(open_fds(), fds_at_start_) << "a file was left open"; }
+
+  static constexpr uint32_t kDefaultPool = 0x10000000;
+  TempDir c;
+  ScriptContext context_{};
+
+ private:
+  int fds_at_start_ = 0;
+};
+
+// Collects what the process writes to its standard output meanwhile.
+class StdoutCapture {
+ public:
+  StdoutCapture() {
+    std::fflush(stdout);
+    saved_ = dup(STDOUT_FILENO);
+    file_ = std::tmpfile();
+    dup2(fileno(file_), STDOUT_FILENO);
+  }
+  ~StdoutCapture() {
+    restore();
+    std::fclose(file_);
+  }
+  std::string text() {
+    restore();
+    std::string out;
+    std::rewind(file_);
+    for (int ch; (ch = std::fgetc(file_)) != EOF;) out += static_cast<char>(ch);
+    return out;
+  }
+
+ private:
+  void restore() {
+    if (saved_ < 0) return;
+    std::fflush(stdout);
+    dup2(saved_, STDOUT_FILENO);
+    close(saved_);
+    saved_ = -1;
+  }
+  int saved_ = -1;
+  FILE* file_ = nullptr;
+};
