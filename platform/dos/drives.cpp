@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <mutex>
+#include <unordered_set>
 
 #include "platform/dos/host.h"
 #include "platform/dos/names.h"
@@ -152,12 +152,11 @@ Error visible_entries(const std::string& real_root, const std::string& dir, std:
   out.clear();
   std::vector<std::string> names;
   if (Error e = host::list_directory(dir, names); e != Error::none) return e;
+  std::unordered_set<std::string> seen;
   for (const auto& n : names) {
     if (!is_dos_name(n)) continue;
     std::string dos = upper(n);
-    bool seen = false;
-    for (const auto& e : out) seen = seen || e.dos == dos;
-    if (seen) continue;
+    if (seen.count(dos)) continue;
     std::string p = host::join(dir, n);
     Entry e{n, dos, {}};
     struct stat lst {};
@@ -168,6 +167,7 @@ Error visible_entries(const std::string& real_root, const std::string& dir, std:
     } else {
       e.st = lst;
     }
+    seen.insert(dos);
     out.push_back(std::move(e));
   }
   std::sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return a.dos < b.dos; });
@@ -339,8 +339,9 @@ Error resolve(const std::string& path, Resolved& out, bool create) {
     if (!e) {
       if (!last) return Error::path_not_found;
       out.host = host::join(hostp, names[i]);
-      if (refused) return Error::access_denied;  // the name is taken by a link that leaves the drive
-      return create ? Error::none : Error::file_not_found;
+      if (!create) return Error::file_not_found;
+      // A link that leaves the drive holds the name: nothing may be made through it.
+      return refused ? Error::access_denied : Error::none;
     }
     hostp = host::join(hostp, e->host);
     if (!last && !S_ISDIR(e->st.st_mode)) return Error::path_not_found;

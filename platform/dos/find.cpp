@@ -12,6 +12,7 @@ namespace dos {
 
 Error find_first(const std::string& pattern, uint8_t attribute_mask, FindData& data) {
   data = FindData{};
+  if (pattern.size() > static_cast<size_t>(kMaxPath)) return Error::path_not_found;
   std::string rest;
   detail::drive_prefix(pattern, rest);
   size_t cut = rest.find_last_of("\\/");

@@ -27,6 +27,7 @@ std::string found(const std::string& pattern, uint8_t mask = 0) {
 TEST_F(DosFind, NameOrderAndAttributeMask) {
   c.write("b.txt", "bb");
   c.write("A.TXT", "a");
+  c.write("a.txt", "same DOS name");
   c.write("c.dat", "");
   c.write("D.TXT", "dddd");
   c.write("verylongname.txt", "");
