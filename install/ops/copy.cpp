@@ -1,0 +1,93 @@
+// COPY: copies the matching files of the source directory into the
+// destination directory, byte for byte, under the same names.
+#include <algorithm>
+#include <cstdint>
+
+#include "install/ops/paths.h"
+#include "install/ops/statements.h"
+#include "install/ops/transfer.h"
+#include "install/state.h"
+#include "install/ui/copy_progress.h"
+#include "platform/dos/file.h"
+#include "platform/dos/find.h"
+#include "platform/dos/memory.h"
+
+namespace {
+
+// The transfer buffer: the largest free block, at most 64,000 bytes, taken
+// once for the whole statement.
+constexpr uint32_t kMaxTransferParagraphs = 4000;
+
+// Copies one found file; false when the statement must stop (an error, or an
+// answer from the progress window).
+bool copy_file(const char* name, uint8_t* buffer, size_t transfer) {
+  char source_path[kPathSize];
+  char dest_path[kPathSize];
+  const bool source_fits = join_path(source_path, installer.source_dir, name);
+  // "rb": a read-only source, as on a CD-ROM, is copied as any other.
+  auto source = source_fits ? dos::Stream::open(source_path, "rb") : nullptr;
+  const bool dest_fits = join_path(dest_path, installer.dest_dir, name);
+  if (dest_fits) progress_show_file(dest_path);
+  if (!source) {
+    installer.error_flag = 1;  // the destination is not touched
+    return false;
+  }
+  auto dest = dest_fits ? dos::Stream::open(dest_path, "wb+") : nullptr;
+  if (!dest) {
+    source->close();
+    installer.error_flag = 1;
+    return false;
+  }
+
+  // The size: seek to the end, tell, back to the start.
+  const int64_t size = source->seek(0, dos::Stream::Origin::end) ? source->tell() : -1;
+  if (size < 0 || !source->seek(0)) installer.error_flag = 1;
+  uint64_t remaining = size > 0 ? static_cast<uint64_t>(size) : 0;
+  while (remaining > 0) {
+    if (should_stop()) break;
+    const size_t chunk = static_cast<size_t>(std::min<uint64_t>(transfer, remaining));
+    if (source->read(buffer, chunk) != chunk) {
+      installer.error_flag = 1;
+      break;
+    }
+    if (should_stop()) break;
+    if (dest->write(buffer, chunk) != chunk) {
+      installer.error_flag = 1;
+      break;
+    }
+    remaining -= chunk;
+  }
+  should_stop();
+  source->close();
+  // The stream's last bytes reach the disk only now; a full disk shows here.
+  if (!dest->close()) installer.error_flag = 1;
+  return installer.error_flag == 0 && installer.dialog_result == RESULT_NONE;
+}
+
+}  // namespace
+
+// COPY pattern
+uint16_t handle_copy(ScriptContext* context, uint16_t) {
+  progress_show_disk();
+  installer.dialog_result = RESULT_NONE;
+  installer.error_flag = 0;
+  // Ordinary files of the current directory, read-only ones included; no
+  // match is no error, and then no memory is taken.
+  dos::FindData found;
+  if (dos::find_first(context->args[0], 0, found) != dos::Error::none) return 1;
+
+  const uint32_t paragraphs = std::min(dos::largest_free_block(), kMaxTransferParagraphs);
+  // No block at all would leave nothing to move the bytes through.
+  void* block = paragraphs > 0 ? dos::allocate(paragraphs) : nullptr;
+  if (block == nullptr) {
+    installer.error_flag = 1;
+    return 1;
+  }
+  const size_t transfer = size_t{paragraphs} * dos::kParagraph;
+  do {
+    if (should_stop()) break;
+    if (!copy_file(found.name.c_str(), static_cast<uint8_t*>(block), transfer)) break;
+  } while (dos::find_next(found) == dos::Error::none);
+  dos::release(block);
+  return 1;
+}

@@ -1,0 +1,119 @@
+// make_path, MD and CD: the directory strings that COPY and DECODE work from,
+// and the destination directories they write into.
+#include <cstring>
+
+#include "install/ops/paths.h"
+#include "install/ops/statements.h"
+#include "install/state.h"
+#include "platform/dos/drives.h"
+
+namespace {
+
+constexpr uint16_t kMdDest = 2012;
+constexpr uint16_t kMdInstall = 2014;
+constexpr uint16_t kCdDest = 2015;
+constexpr uint16_t kCdSource = 2016;
+constexpr uint16_t kCdInstall = 2017;
+
+// The drive number that the first letter of a path names: its code minus 64.
+int drive_number(const char* path) { return static_cast<unsigned char>(path[0]) - 64; }
+
+// Strips one trailing backslash from `path`, makes it the current directory of
+// its drive and, when `select` is set, makes that drive current. The string
+// gets its trailing backslash back in either case; false on any refusal.
+bool change_to(char (&path)[kPathSize], bool select) {
+  drop_trailing_backslash(path);
+  bool ok = dos::change_directory(path) == dos::Error::none;
+  if (ok && select) {
+    int drive = drive_number(path);
+    ok = dos::select_drive(drive) == dos::Error::none && dos::current_drive() == drive;
+  }
+  append_field(path, kPathSize, "\\");
+  return ok;
+}
+
+// `root` + `name` as a directory string for CD: refused (false, `out`
+// unchanged) when it would not fit with its trailing backslash.
+bool join_directory(char (&out)[kPathSize], const char* root, const char* name) {
+  char joined[kPathSize];
+  if (!join_path(joined, root, name)) return false;
+  drop_trailing_backslash(joined);
+  if (std::strlen(joined) + 1 > static_cast<size_t>(dos::kMaxPath)) return false;
+  copy_field(out, kPathSize, joined);
+  return true;
+}
+
+}  // namespace
+
+bool make_path(const char* path) {
+  char prefix[kPathSize] = "";
+  const char* rest = path;
+  for (;;) {
+    while (*rest == '\\') ++rest;
+    if (*rest == '\0') return true;
+    if (prefix[0] != '\0' && !append_field(prefix, kPathSize, "\\")) return false;
+    // A drive goes with the name after it, so that the first level made is
+    // C:\DEMO and never the bare drive.
+    if (rest[1] == ':') {
+      const char drive[] = {rest[0], ':', '\\', '\0'};
+      if (!append_field(prefix, kPathSize, drive)) return false;
+      rest += 2;
+      while (*rest == '\\') ++rest;
+    }
+    const char* end = std::strchr(rest, '\\');
+    if (end == nullptr) end = rest + std::strlen(rest);
+    char component[kPathSize];
+    const size_t length = static_cast<size_t>(end - rest);
+    if (length >= sizeof component) return false;
+    std::memcpy(component, rest, length);
+    component[length] = '\0';
+    if (!append_field(prefix, kPathSize, component)) return false;
+    rest = end;
+    // DOS answers access denied for a name that exists already.
+    dos::Error e = dos::make_directory(prefix);
+    if (e != dos::Error::none && e != dos::Error::access_denied) return false;
+  }
+}
+
+// MD DEST path | MD SOURCE path | MD INSTALL
+uint16_t handle_md(ScriptContext* context, uint16_t code) {
+  installer.error_flag = 0;
+  if (code == kMdDest) {
+    // dest_dir keeps exactly what was joined, without a backslash added.
+    char joined[kPathSize];
+    if (!join_path(joined, installer.dest_root, context->args[0])) {
+      installer.error_flag = 1;
+      return 1;
+    }
+    copy_field(installer.dest_dir, kPathSize, joined);
+    if (!make_path(installer.dest_dir)) installer.error_flag = 1;
+  } else if (code == kMdInstall) {
+    if (!make_path(installer.install_dir)) {
+      installer.error_flag = 1;
+      return 1;
+    }
+    copy_field(installer.dest_root, kPathSize, installer.install_dir);
+    copy_field(installer.dest_dir, kPathSize, installer.install_dir);
+    installer.dest_drive = static_cast<uint8_t>(drive_number(installer.install_dir));
+  }
+  // MD SOURCE (2013) only clears error_flag.
+  return 1;
+}
+
+// CD DEST path | CD SOURCE path | CD INSTALL
+uint16_t handle_cd(ScriptContext* context, uint16_t code) {
+  installer.error_flag = 0;
+  bool ok = true;
+  if (code == kCdDest) {
+    // The directory of the path's drive changes, not the current drive.
+    ok = join_directory(installer.dest_dir, installer.dest_root, context->args[0]) &&
+         change_to(installer.dest_dir, false);
+  } else if (code == kCdSource) {
+    ok = join_directory(installer.source_dir, installer.source_root, context->args[0]) &&
+         change_to(installer.source_dir, true);
+  } else if (code == kCdInstall) {
+    ok = join_directory(installer.install_dir, installer.install_dir, "") && change_to(installer.install_dir, true);
+  }
+  if (!ok) installer.error_flag = 1;
+  return 1;
+}

@@ -1,0 +1,13 @@
+// SPAWN: runs another program and waits for it.
+#include "install/ops/statements.h"
+#include "platform/dos/process.h"
+
+// SPAWN program
+uint16_t handle_spawn(ScriptContext* context, uint16_t) {
+  // The program gets its own name as its only argument and the installer's
+  // environment; a name without extension tries .COM, .EXE, .BAT. A program
+  // that cannot be found or started is passed over, and its exit code is
+  // not looked at.
+  dos::spawn(context->args[0]);
+  return 1;
+}
