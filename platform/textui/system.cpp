@@ -1,0 +1,219 @@
+// Starting and stopping the window system, and the dispatch pass.
+#include "platform/textui/system.h"
+
+#include "platform/screen/screen.h"
+#include "platform/textui/internal.h"
+
+namespace tui {
+namespace {
+
+// A burst of input is taken a few events at a time, so that a pass stays short.
+constexpr int kEventsPerPass = 32;
+constexpr uint64_t kTickMs = 1000;
+
+bool inside_of(Window w, Window ancestor) {
+  for (; w != nullptr; w = w->parent)
+    if (w == ancestor) return true;
+  return false;
+}
+
+Window hit(const std::vector<Window>& windows, int x, int y) {
+  for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+    Window w = *it;
+    if ((w->attributes & VISIBLE) == 0 || !window_rect(w).contains(x, y)) continue;
+    Window inner = hit(w->children, x, y);
+    return inner != nullptr ? inner : w;
+  }
+  return nullptr;
+}
+
+bool take_event(screen::Event& event) {
+  Kit& k = kit();
+  if (!k.pending.empty()) {
+    event = k.pending.front();
+    k.pending.pop_front();
+    return true;
+  }
+  screen::Backend* backend = screen::backend();
+  return backend != nullptr && backend->next_event(event, 0);
+}
+
+void deliver_key(int key) {
+  Kit& k = kit();
+  Window modal = k.modal.empty() ? nullptr : k.modal.back();
+  Window target = k.focus;
+  if (!alive(target) || (modal != nullptr && !inside_of(target, modal))) target = modal;
+  send_message(target, MSG_KEYBOARD, key);
+}
+
+void deliver_mouse(const screen::MouseEvent& m) {
+  Kit& k = kit();
+  if (m.button != 1 || m.action == screen::MouseAction::move) return;
+  if (m.action == screen::MouseAction::release) k.button_held = false;
+  Window target = hit(k.roots, m.x, m.y);
+  Window modal = k.modal.empty() ? nullptr : k.modal.back();
+  // A modal dialog holds the mouse: a press outside it does nothing.
+  if (target == nullptr || (modal != nullptr && !inside_of(target, modal))) return;
+  switch (m.action) {
+    case screen::MouseAction::press: {
+      k.button_held = true;
+      Window dialog = dialog_of(target);
+      if (takes_focus(target))
+        set_focus(target);
+      else if (dialog != nullptr && !inside_of(k.focus, dialog))
+        set_focus(dialog);
+      send_message(target, MSG_LEFT_BUTTON, m.x, m.y);
+      break;
+    }
+    case screen::MouseAction::release:
+      send_message(target, MSG_BUTTON_RELEASED, m.x, m.y);
+      break;
+    case screen::MouseAction::double_click:
+      send_message(target, MSG_DOUBLE_CLICK, m.x, m.y);
+      break;
+    case screen::MouseAction::move:
+      break;
+  }
+}
+
+void deliver_event(const screen::Event& event) {
+  switch (event.type) {
+    case screen::Event::Type::key:
+      deliver_key(event.key);
+      break;
+    case screen::Event::Type::mouse:
+      deliver_mouse(event.mouse);
+      break;
+    case screen::Event::Type::resize:
+      repaint_all();
+      break;
+    case screen::Event::Type::none:
+      break;
+  }
+}
+
+// About once a second the application windows hear the clock.
+void clock_tick() {
+  Kit& k = kit();
+  const uint64_t now = screen::now_ms();
+  if (now < k.next_tick) return;
+  k.next_tick = (now / kTickMs + 1) * kTickMs;
+  const std::vector<Window> roots = k.roots;
+  for (Window w : roots)
+    if (derives_from(w, APPLICATION)) send_message(w, MSG_CLOCKTICK);
+}
+
+// Delivers the queued messages in order; false once an end-dialog or stop
+// message was delivered.
+bool drain(bool& delivered) {
+  Posted p;
+  while (queue_take(p)) {
+    delivered = true;
+    if (p.stop) {
+      stop();
+      return false;
+    }
+    if (!alive(p.window)) continue;
+    if (p.message == MSG_END_DIALOG) p.window->end_command = static_cast<int>(p.p1);
+    send_message(p.window, p.message, p.p1, p.p2);
+    if (p.message == MSG_END_DIALOG) return false;
+    if (p.message == MSG_STOP) {
+      stop();
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool start() {
+  Kit& k = kit();
+  if (k.running) return true;
+  if (!screen::attached()) return false;
+  collect_garbage();
+  k = Kit{};
+  reset_classes();
+  k.scheme = screen::backend()->has_colour() ? SCHEME_COLOUR : SCHEME_MONO;
+  k.running = true;
+  screen::show_cursor(false);
+  return true;
+}
+
+void stop() {
+  Kit& k = kit();
+  if (!k.running) return;
+  k.running = false;
+  destroy_all();
+  k.head = k.count = 0;
+  k.focus = nullptr;
+  k.modal.clear();
+  k.pending.clear();
+  k.button_held = false;
+  reset_classes();
+  // The screen goes back as DOS had it: blank, the cursor at the top left.
+  if (screen::attached()) {
+    screen::fill(0, 0, screen::kColumns, screen::kRows, ' ', 0x07);
+    screen::set_cursor(0, 0);
+    screen::show_cursor(true);
+    screen::flush();
+  }
+  k.drawn = false;
+  collect_garbage();
+}
+
+bool running() { return kit().running; }
+
+bool dispatch_pass() {
+  Kit& k = kit();
+  if (!k.running) return false;
+  ++k.depth;
+  bool delivered = false;
+  bool go_on = true;
+  clock_tick();
+  for (int n = 0; go_on && k.running && n < kEventsPerPass; ++n) {
+    screen::Event event;
+    if (!take_event(event)) break;
+    delivered = true;
+    deliver_event(event);
+    go_on = drain(delivered);
+  }
+  if (go_on && k.running) go_on = drain(delivered);
+  --k.depth;
+  if (k.running) {
+    update_cursor();
+    if (k.drawn) {
+      screen::flush();
+      k.drawn = false;
+    }
+  }
+  k.activity = delivered;
+  collect_garbage();
+  return go_on && k.running;
+}
+
+void wait_mouse_released() {
+  Kit& k = kit();
+  screen::Backend* backend = screen::backend();
+  // A real terminal gets a short while to report the release; a test
+  // backend is only polled.
+  const uint64_t deadline = screen::now_ms() + 2000;
+  while (k.button_held && backend != nullptr) {
+    screen::Event event;
+    bool got = backend->next_event(event, 0);
+    if (!got && backend->is_terminal() && screen::now_ms() < deadline) got = screen::next_event(event, 20);
+    if (!got) {
+      if (!backend->is_terminal() || screen::now_ms() >= deadline) break;
+      continue;
+    }
+    if (event.type == screen::Event::Type::mouse && event.mouse.action == screen::MouseAction::release)
+      k.button_held = false;
+    else
+      k.pending.push_back(event);
+  }
+  k.button_held = false;
+}
+
+void beep() { screen::beep(); }
+
+}  // namespace tui

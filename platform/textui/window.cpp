@@ -1,0 +1,423 @@
+// Windows, the class table, messages and the queue.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "platform/textui/internal.h"
+#include "platform/textui/system.h"
+
+namespace tui {
+namespace {
+
+constexpr ColourPair P(uint8_t fg, uint8_t bg) { return ColourPair{fg, bg}; }
+constexpr ColourRow Row(ColourPair a, ColourPair b, ColourPair c, ColourPair d) { return ColourRow{{a, b, c, d}}; }
+
+// Monochrome rows: light grey, black on light grey, white.
+constexpr ColourRow kMonoPlain = Row(P(7, 0), P(0, 7), P(7, 0), P(15, 0));
+constexpr ColourRow kMonoInverse = Row(P(0, 7), P(15, 0), P(7, 0), P(15, 7));
+
+// The reverse scheme is the monochrome one with foreground and background
+// swapped.
+constexpr ColourRow reversed(ColourRow row) {
+  for (ColourPair& p : row.pair) p = ColourPair{p.bg, p.fg};
+  return row;
+}
+
+constexpr ClassDef Def(const char* name, int base, uint32_t attributes, WindowProc proc, ColourRow colour,
+                       ColourRow mono) {
+  ClassDef d;
+  d.name = name;
+  d.base = base;
+  d.attributes = attributes;
+  d.proc = proc;
+  d.colours[SCHEME_COLOUR] = colour;
+  d.colours[SCHEME_MONO] = mono;
+  d.colours[SCHEME_REVERSE] = reversed(mono);
+  return d;
+}
+
+// Row 20 stays empty for a program's own class. Classes without a procedure
+// of their own behave as their base.
+ClassDef builtin(int number) {
+  switch (number) {
+    case NORMAL:
+      return Def("NORMAL", NORMAL, 0, normal_proc, Row(P(7, 0), P(15, 0), P(7, 0), P(15, 0)), kMonoPlain);
+    case APPLICATION:
+      return Def("APPLICATION", NORMAL, MOVEABLE | SIZEABLE | CONTROLBOX | HASMENUBAR, application_proc,
+                 Row(P(7, 1), P(15, 1), P(15, 1), P(14, 1)), kMonoPlain);
+    case TEXTBOX:
+      return Def("TEXTBOX", NORMAL, 0, textbox_proc, Row(P(0, 7), P(15, 0), P(0, 7), P(15, 7)), kMonoPlain);
+    case LISTBOX:
+      return Def("LISTBOX", TEXTBOX, 0, listbox_proc, Row(P(0, 3), P(15, 1), P(0, 7), P(15, 3)), kMonoPlain);
+    case EDITBOX:
+      return Def("EDITBOX", TEXTBOX, 0, editbox_proc, Row(P(0, 3), P(15, 3), P(0, 7), P(15, 1)), kMonoInverse);
+    case MENUBAR:
+      return Def("MENUBAR", NORMAL, 0, nullptr, Row(P(0, 7), P(15, 0), P(0, 7), P(4, 7)), kMonoInverse);
+    case POPDOWNMENU:
+      return Def("POPDOWNMENU", NORMAL, HASBORDER | SHADOW, nullptr, Row(P(0, 7), P(15, 0), P(0, 7), P(4, 7)),
+                 kMonoInverse);
+    case DIALOG:
+      return Def("DIALOG", NORMAL, MOVEABLE | CONTROLBOX | HASBORDER | SHADOW, dialog_proc,
+                 Row(P(0, 7), P(15, 7), P(15, 7), P(15, 1)), kMonoPlain);
+    case BOX:
+      return Def("BOX", NORMAL, HASBORDER, nullptr, Row(P(0, 7), P(0, 7), P(0, 7), P(0, 7)), kMonoPlain);
+    case BUTTON:
+      return Def("BUTTON", TEXTBOX, SHADOW, button_proc, Row(P(0, 2), P(15, 2), P(0, 7), P(14, 2)),
+                 Row(P(0, 7), P(15, 0), P(7, 0), P(15, 7)));
+    case TEXT:
+      return Def("TEXT", TEXTBOX, 0, text_proc, Row(P(0, 7), P(0, 7), P(0, 7), P(15, 7)), kMonoPlain);
+    case STATUSBAR:
+      return Def("STATUSBAR", NORMAL, 0, nullptr, Row(P(0, 3), P(15, 3), P(0, 3), P(15, 3)), kMonoInverse);
+    case MESSAGEBOX:
+      return Def("MESSAGEBOX", DIALOG, MOVEABLE | HASBORDER | SHADOW, nullptr,
+                 Row(P(0, 7), P(15, 7), P(15, 7), P(15, 1)), kMonoPlain);
+    case ERRORBOX:
+      return Def("ERRORBOX", DIALOG, MOVEABLE | HASBORDER | SHADOW, nullptr,
+                 Row(P(15, 4), P(14, 4), P(15, 4), P(14, 4)), kMonoPlain);
+    case HELPBOX:
+      return Def("HELPBOX", DIALOG, MOVEABLE | HASBORDER | SHADOW, nullptr,
+                 Row(P(0, 7), P(15, 7), P(15, 7), P(15, 1)), kMonoPlain);
+    case CHECKBOX:
+      return Def("CHECKBOX", TEXTBOX, 0, nullptr, Row(P(0, 7), P(15, 7), P(0, 7), P(15, 7)), kMonoPlain);
+    case RADIOBUTTON:
+      return Def("RADIOBUTTON", TEXTBOX, 0, nullptr, Row(P(0, 7), P(15, 7), P(0, 7), P(15, 7)), kMonoPlain);
+    case SPINBUTTON:
+      return Def("SPINBUTTON", LISTBOX, 0, nullptr, Row(P(0, 3), P(15, 1), P(0, 7), P(15, 3)), kMonoPlain);
+    case VSCROLL:
+      return Def("VSCROLL", NORMAL, 0, nullptr, Row(P(0, 7), P(0, 7), P(0, 7), P(0, 7)), kMonoPlain);
+    case HSCROLL:
+      return Def("HSCROLL", NORMAL, 0, nullptr, Row(P(0, 7), P(0, 7), P(0, 7), P(0, 7)), kMonoPlain);
+    case KEYTRANS:
+      return Def("KEYTRANS", NORMAL, 0, nullptr, Row(P(7, 0), P(15, 0), P(7, 0), P(15, 0)), kMonoPlain);
+    case TITLEBAR:
+      // Standard: the title of a window without the focus; selected: with it.
+      return Def("TITLEBAR", NORMAL, 0, nullptr, Row(P(0, 7), P(15, 1), P(15, 1), P(14, 1)),
+                 Row(P(0, 7), P(15, 0), P(7, 0), P(15, 0)));
+    case DUMMY:
+      return Def("DUMMY", NORMAL, 0, nullptr, Row(P(7, 0), P(7, 0), P(7, 0), P(7, 0)), kMonoPlain);
+    default:
+      return ClassDef{};
+  }
+}
+
+ClassDef g_classes[CLASS_COUNT];
+bool g_classes_ready = false;
+
+void ensure_classes() {
+  if (g_classes_ready) return;
+  for (int i = 0; i < CLASS_COUNT; ++i) g_classes[i] = builtin(i);
+  g_classes_ready = true;
+}
+
+bool valid_class(int number) {
+  ensure_classes();
+  return number >= 0 && number < CLASS_COUNT && g_classes[number].name != nullptr;
+}
+
+WindowProc proc_of_class(int cls) {
+  for (int guard = 0; guard < CLASS_COUNT && valid_class(cls); ++guard) {
+    if (g_classes[cls].proc != nullptr) return g_classes[cls].proc;
+    if (cls == g_classes[cls].base) break;
+    cls = g_classes[cls].base;
+  }
+  return normal_proc;
+}
+
+std::string g_no_text;
+
+void unlink(Window w) {
+  std::vector<Window>& siblings = w->parent != nullptr ? w->parent->children : kit().roots;
+  siblings.erase(std::remove(siblings.begin(), siblings.end(), w), siblings.end());
+  std::vector<Window>& live = kit().live;
+  live.erase(std::remove(live.begin(), live.end(), w), live.end());
+}
+
+void purge_queue(Window w) {
+  Kit& k = kit();
+  Posted kept[kQueueSize];
+  int n = 0;
+  for (int i = 0; i < k.count; ++i) {
+    const Posted& p = k.queue[(k.head + i) % kQueueSize];
+    if (p.stop || p.window != w) kept[n++] = p;
+  }
+  for (int i = 0; i < n; ++i) k.queue[i] = kept[i];
+  k.head = 0;
+  k.count = n;
+}
+
+bool inside_of(Window w, Window ancestor) {
+  for (; w != nullptr; w = w->parent)
+    if (w == ancestor) return true;
+  return false;
+}
+
+// Takes a window and its children out of the kit, children first.
+void destroy(Window w) {
+  if (!w->alive) return;
+  while (!w->children.empty()) destroy(w->children.back());
+  send_message(w, MSG_DESTROY);
+  Kit& k = kit();
+  w->alive = false;
+  unlink(w);
+  purge_queue(w);
+  std::vector<Window>& modal = k.modal;
+  modal.erase(std::remove(modal.begin(), modal.end(), w), modal.end());
+  for (Window other : k.live)
+    if (other->last_focus == w) other->last_focus = nullptr;
+  if (k.focus == w) k.focus = nullptr;
+  k.graveyard.push_back(w);
+  if (w->parent == nullptr && w->cls == APPLICATION && k.running) post_stop();
+}
+
+}  // namespace
+
+Kit& kit() {
+  static Kit k;
+  return k;
+}
+
+bool register_class(int number, const ClassDef& def) {
+  ensure_classes();
+  if (number < 0 || number >= CLASS_COUNT || g_classes[number].name != nullptr) return false;
+  if (def.name == nullptr || class_number(def.name) >= 0 || !valid_class(def.base)) return false;
+  g_classes[number] = def;
+  return true;
+}
+
+const ClassDef* class_def(int number) { return valid_class(number) ? &g_classes[number] : nullptr; }
+
+int class_number(const char* name) {
+  ensure_classes();
+  if (name == nullptr) return -1;
+  for (int i = 0; i < CLASS_COUNT; ++i)
+    if (g_classes[i].name != nullptr && std::strcmp(g_classes[i].name, name) == 0) return i;
+  return -1;
+}
+
+void reset_classes() {
+  g_classes_ready = false;
+  ensure_classes();
+}
+
+bool alive(Window w) { return w != nullptr && std::find(kit().live.begin(), kit().live.end(), w) != kit().live.end(); }
+bool is_window(Window w) { return alive(w); }
+
+bool derives_from(Window w, int cls) {
+  if (w == nullptr) return false;
+  int c = w->cls;
+  for (int guard = 0; guard < CLASS_COUNT && valid_class(c); ++guard) {
+    if (c == cls) return true;
+    if (c == g_classes[c].base) break;
+    c = g_classes[c].base;
+  }
+  return false;
+}
+
+// Static text and the text-box family take no focus; edit boxes, list boxes
+// and buttons do.
+bool takes_focus(Window w) {
+  return derives_from(w, EDITBOX) || derives_from(w, LISTBOX) || derives_from(w, BUTTON);
+}
+
+Window dialog_of(Window w) {
+  for (; w != nullptr; w = w->parent)
+    if (derives_from(w, DIALOG)) return w;
+  return nullptr;
+}
+
+Window create(int cls, const char* title, int left, int top, int height, int width, void* extension,
+              Window parent, WindowProc proc, uint32_t attributes, const DialogTemplate* dialog,
+              const ControlTemplate* control) {
+  if (!valid_class(cls)) return nullptr;
+  if (parent != nullptr && !alive(parent)) return nullptr;
+  Window w = new (std::nothrow) WindowRec;
+  if (w == nullptr) out_of_memory();
+  w->cls = cls;
+  w->has_title = title != nullptr;
+  if (title != nullptr) w->title = title;
+  w->height = height == -1 ? screen::kRows : height;
+  w->width = width == -1 ? screen::kColumns : width;
+  w->left = left == -1 ? (screen::kColumns - w->width) / 2 : left;
+  w->top = top == -1 ? (screen::kRows - w->height) / 2 : top;
+  w->extension = extension;
+  w->parent = parent;
+  w->proc = proc != nullptr ? proc : proc_of_class(cls);
+  w->attributes = attributes | g_classes[cls].attributes;
+  if (w->has_title) w->attributes |= HASTITLEBAR;
+  w->dialog = dialog;
+  w->control = control;
+  if (control != nullptr && control->text != nullptr) w->text = control->text;
+  Kit& k = kit();
+  k.live.push_back(w);
+  (parent != nullptr ? parent->children : k.roots).push_back(w);
+  send_message(w, MSG_CREATE);
+  // A window shows once it is made, unless its parent is still being built:
+  // then it shows with the parent.
+  if (alive(w) && (parent == nullptr || (parent->attributes & VISIBLE) != 0)) send_message(w, MSG_SHOW);
+  return alive(w) ? w : nullptr;
+}
+
+Window create_window(int cls, const char* title, int left, int top, int height, int width, void* extension,
+                     Window parent, WindowProc proc, uint32_t attributes) {
+  return create(cls, title, left, top, height, width, extension, parent, proc, attributes, nullptr, nullptr);
+}
+
+void close_window(Window w, bool force) {
+  if (!alive(w)) return;
+  if (!send_message(w, MSG_CLOSE, force ? 1 : 0) || !alive(w)) return;
+  bool visible = is_visible(w);
+  Window parent = w->parent;
+  bool had_focus = inside_of(kit().focus, w);
+  destroy(w);
+  if (!kit().running) return;
+  if (had_focus) {
+    // The focus goes back to the dialog's parent, or whatever lies below.
+    Window next = alive(parent) ? parent : (kit().roots.empty() ? nullptr : kit().roots.back());
+    if (next != nullptr) set_focus(next);
+  }
+  if (visible) repaint_all();
+}
+
+void destroy_all() {
+  Kit& k = kit();
+  while (!k.roots.empty()) destroy(k.roots.back());
+}
+
+int send_message(Window w, int message, Param p1, Param p2) {
+  if (!alive(w)) return 0;
+  return w->proc(w, message, p1, p2);
+}
+
+bool post_message(Window w, int message, Param p1, Param p2) {
+  Kit& k = kit();
+  if (!alive(w) || k.count == kQueueSize) return false;
+  k.queue[(k.head + k.count) % kQueueSize] = Posted{w, message, p1, p2, false};
+  ++k.count;
+  return true;
+}
+
+// The stop message goes in even when the queue is full: it must not be lost.
+void post_stop() {
+  Kit& k = kit();
+  Posted stop{nullptr, MSG_STOP, 0, 0, true};
+  if (k.count == kQueueSize) {
+    k.queue[(k.head + k.count - 1) % kQueueSize] = stop;
+    return;
+  }
+  k.queue[(k.head + k.count) % kQueueSize] = stop;
+  ++k.count;
+}
+
+bool queue_take(Posted& out) {
+  Kit& k = kit();
+  if (k.count == 0) return false;
+  out = k.queue[k.head];
+  k.head = (k.head + 1) % kQueueSize;
+  --k.count;
+  return true;
+}
+
+void collect_garbage() {
+  Kit& k = kit();
+  if (k.depth > 0) return;
+  for (Window w : k.graveyard) delete w;
+  k.graveyard.clear();
+}
+
+int default_proc(Window w, int message, Param p1, Param p2) {
+  if (w == nullptr) return 0;
+  return class_proc(w->cls, w, message, p1, p2);
+}
+
+int class_proc(int cls, Window w, int message, Param p1, Param p2) {
+  if (w == nullptr) return 0;
+  return proc_of_class(cls)(w, message, p1, p2);
+}
+
+int window_class(Window w) { return w != nullptr ? w->cls : -1; }
+Window parent_of(Window w) { return w != nullptr ? w->parent : nullptr; }
+int left_of(Window w) { return w != nullptr ? w->left : 0; }
+int top_of(Window w) { return w != nullptr ? w->top : 0; }
+int width_of(Window w) { return w != nullptr ? w->width : 0; }
+int height_of(Window w) { return w != nullptr ? w->height : 0; }
+int client_left(Window w) { return w != nullptr ? client_rect(w).left : 0; }
+int client_top(Window w) { return w != nullptr ? client_rect(w).top : 0; }
+uint32_t attributes_of(Window w) { return w != nullptr ? w->attributes : 0; }
+
+void add_attributes(Window w, uint32_t attributes) {
+  if (w != nullptr) w->attributes |= attributes;
+}
+
+void clear_attributes(Window w, uint32_t attributes) {
+  if (w != nullptr) w->attributes &= ~attributes;
+}
+
+bool is_visible(Window w) {
+  if (w == nullptr) return false;
+  for (; w != nullptr; w = w->parent)
+    if ((w->attributes & VISIBLE) == 0) return false;
+  return true;
+}
+
+void* extension_of(Window w) { return w != nullptr ? w->extension : nullptr; }
+const char* title_of(Window w) { return w != nullptr && w->has_title ? w->title.c_str() : nullptr; }
+
+std::string& text_of(Window w) {
+  if (w != nullptr) return w->text;
+  g_no_text.clear();
+  return g_no_text;
+}
+
+ColourPair colour_of(Window w, int pair) {
+  if (w == nullptr || !valid_class(w->cls)) return ColourPair{};
+  if (pair < 0 || pair > 3) pair = 0;
+  return g_classes[w->cls].colours[kit().scheme].pair[pair];
+}
+
+Window focus_window() { return kit().focus; }
+
+void set_focus(Window w) {
+  Kit& k = kit();
+  if (w != nullptr && !alive(w)) return;
+  if (w == k.focus) return;
+  Window old = k.focus;
+  k.focus = w;
+  // A dialog gives the focus back to the control that had it last.
+  if (w != nullptr && w->parent != nullptr && derives_from(w->parent, DIALOG)) w->parent->last_focus = w;
+  if (alive(old)) send_message(old, MSG_SETFOCUS, 0);
+  if (w != nullptr && k.focus == w) send_message(w, MSG_SETFOCUS, 1);
+  // The title bar of the window that holds the focus shows it.
+  Window was = old != nullptr ? dialog_of(old) : nullptr;
+  Window now = dialog_of(k.focus);
+  if (was != now) {
+    if (alive(was)) draw_title(was);
+    if (alive(now)) draw_title(now);
+  }
+  update_cursor();
+}
+
+void set_scheme(Scheme s) {
+  if (s >= SCHEME_COLOUR && s <= SCHEME_REVERSE) kit().scheme = s;
+  if (kit().running) repaint_all();
+}
+
+Scheme scheme() { return kit().scheme; }
+
+void* kit_alloc(size_t bytes) {
+  void* block = std::malloc(bytes != 0 ? bytes : 1);
+  if (block == nullptr) out_of_memory();
+  return block;
+}
+
+void kit_free(void* block) { std::free(block); }
+
+// The run ends with the terminal given back, as the DOS kit ended the
+// program when its heap ran out.
+void out_of_memory() {
+  stop();
+  screen::detach();
+  std::exit(0);
+}
+
+}  // namespace tui
