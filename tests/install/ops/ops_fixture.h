@@ -60,6 +60,41 @@ class OpsTest : public ::testing::Test {
   int fds_at_start_ = 0;
 };
 
+// A distribution disk on A: (the source root) and the destination disk C:,
+// with C:\GAMES made the destination and A:\DISK1 the source directory.
+class OpsDisks : public OpsTest {
+ protected:
+  void SetUp() override {
+    OpsTest::SetUp();
+    std::filesystem::create_directory(a / "DISK1");
+    dos::configure_drives({{'A', a.str()}, {'C', c.str()}}, 'C');
+    copy_field(installer.source_root, kPathSize, "A:");
+    copy_field(installer.install_dir, kPathSize, "C:\\GAMES\\");
+    run(handle_md, {}, 2014);
+    run(handle_cd, {"\\DISK1"}, 2016);
+    ASSERT_EQ(installer.error_flag, 0);
+  }
+  // A file on the distribution disk, below DISK1.
+  void source_file(const std::string& name, const std::string& bytes) { a.write("DISK1/" + name, bytes); }
+  std::filesystem::path dest(const std::string& name) const { return c / ("GAMES/" + name); }
+
+  TempDir a;
+};
+
+// Bytes that compress somewhat, the same for a given size and seed.
+inline std::string sample_bytes(size_t size, unsigned seed = 1) {
+  static const char* const words[] = {"dragon ", "castle ", "sword ", "\x01\x02\x03", "miralune ", "\xFF\xFE", "quest "};
+  std::string out;
+  uint32_t state = seed * 2654435761u + 1;
+  while (out.size() < size) {
+    state = state * 1103515245u + 12345u;
+    out += words[(state >> 16) % 7];
+    if ((state >> 8) % 5 == 0) out += static_cast<char>(state >> 24);
+  }
+  out.resize(size);
+  return out;
+}
+
 // Collects what the process writes to its standard output meanwhile.
 class StdoutCapture {
  public:
