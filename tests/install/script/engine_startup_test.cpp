@@ -1,0 +1,159 @@
+// The installer's start-up: the command line, loading the script, the
+// installer state it sets, shutting the screen down, the exit code.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine_run.h"
+#include "install/state.h"
+#include "platform/screen/screen.h"
+#include "platform/textui/system.h"
+
+namespace {
+
+const std::string kScript = "WRITETEXT \"ok^\" END \"done\"";
+
+// An LZSS file of literals only: each group is a flag word of ones over
+// sixteen literals; the end token takes the flag after the last literal.
+std::string lzss_literals(const std::string& text) {
+  std::string out = "LZSS";
+  for (int i = 0; i < 4; ++i) out += static_cast<char>((text.size() >> (8 * i)) & 0xFF);
+  size_t at = 0;
+  for (;;) {
+    const size_t n = std::min<size_t>(16, text.size() - at);
+    const uint16_t flags = static_cast<uint16_t>(0xFFFF << (16 - n));  // n literals, then a 0 flag
+    out += static_cast<char>(flags & 0xFF);
+    out += static_cast<char>(flags >> 8);
+    out += text.substr(at, n);
+    at += n;
+    if (n < 16) break;
+  }
+  out += std::string(2, '\0');  // the end token
+  return out;
+}
+
+std::string padded(size_t size) {
+  std::string s = kScript;
+  s.resize(size, ' ');
+  return s;
+}
+
+struct LoadCase {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> files;  // below the kit directory
+  std::vector<std::string> args;
+  std::string out;
+};
+
+const LoadCase kLoads[] = {
+    {"the default script", {{"INSTALL.S", kScript}}, {}, "ok\ndone\n"},
+    {"a lower-case name on disk", {{"install.s", kScript}}, {}, "ok\ndone\n"},
+    {"no default script", {}, {}, "Unable to load the default installation script.\n"},
+    {"a missing named script", {}, {"NOPE.S"}, "Unable to load the specified installation script NOPE.S\n"},
+    {"a named script below the kit", {{"SUB/MY.S", kScript}}, {"SUB\\MY.S"}, "ok\ndone\n"},
+    {"a second argument is ignored", {{"MY.S", kScript}}, {"MY.S", "OTHER.S"}, "ok\ndone\n"},
+    {"65,535 bytes load", {{"BIG.S", padded(65535)}}, {"BIG.S"}, "ok\ndone\n"},
+    {"65,536 bytes are refused", {{"BIG.S", padded(65536)}}, {"BIG.S"},
+     "Unable to load the specified installation script BIG.S\n"},
+    {"an LZSS script runs as its text", {{"PACKED.S", lzss_literals(kScript)}}, {"PACKED.S"}, "ok\ndone\n"},
+    {"an LZSS script of more than 65,535 bytes is refused", {{"PACKED.S", lzss_literals(padded(65536))}},
+     {"PACKED.S"}, "Unable to load the specified installation script PACKED.S\n"},
+    {"an empty script prints one empty line", {{"INSTALL.S", ""}}, {}, "\n"},
+};
+
+TEST(EngineStartup, LoadingTheScript) {
+  for (const auto& row : kLoads) {
+    InstallerRun run;
+    for (const auto& [name, bytes] : row.files) run.dir().write("kit/" + name, bytes);
+    const RunResult r = run.run(row.args);
+    EXPECT_EQ(r.exit_code, 0) << row.name;
+    EXPECT_EQ(r.out, row.out) << row.name;
+    // Whatever happened, the screen is given back.
+    EXPECT_FALSE(tui::running()) << row.name;
+    EXPECT_FALSE(screen::attached()) << row.name;
+  }
+}
+
+TEST(EngineStartup, AReadOnlyScriptLoads) {
+  InstallerRun run;
+  run.dir().write("kit/INSTALL.S", kScript);
+  std::filesystem::permissions(run.dir() / "kit/INSTALL.S", std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::remove);
+  EXPECT_EQ(run.run().out, "ok\ndone\n");
+}
+
+TEST(EngineStartup, TheScriptIsLookedForOnTheProgramsDrive) {
+  // The host current directory is drive C:; the program's drive A: is made
+  // current before the script is looked for.
+  InstallerRun run;
+  run.dir().write("kit/INSTALL.S", "END \"from A\"");
+  run.dir().write("c/INSTALL.S", "END \"from C\"");
+  const auto cwd = std::filesystem::current_path();
+  std::filesystem::current_path(run.target());
+  const RunResult r = run.run();
+  std::filesystem::current_path(cwd);
+  EXPECT_EQ(r.out, "from A\n");
+  EXPECT_STREQ(installer.source_root, "A:");
+  EXPECT_EQ(installer.source_drive, 'A');
+}
+
+TEST(EngineStartup, SourceRootIsTheProgramsDirectory) {
+  const struct {
+    std::string dir;  // of the program, below drive A's directory
+    std::string root;
+  } cases[] = {
+      {"", "A:"},
+      {"KIT", "A:\\KIT"},
+      {"KIT/DISK1", "A:\\KIT\\DISK1"},
+      // Too long for the field: cut, so that whatever is joined to it is refused.
+      {"ABCDEFGH/ABCDEFGH/ABCDEFGH/ABCDEFGH/ABCDEFGH/ABCDEFGH/ABCDEFGH",
+       std::string("A:\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH").substr(0, 63)},
+  };
+  for (const auto& row : cases) {
+    InstallerRun run;
+    const std::string dir = row.dir.empty() ? run.kit() : run.kit() + "/" + row.dir;
+    run.dir().write("kit/" + (row.dir.empty() ? "" : row.dir + "/") + "INSTALL", "");
+    run.dir().write("kit/INSTALL.S", "END");
+    const RunResult r = run.run({}, true, dir + "/INSTALL");
+    EXPECT_EQ(r.out, "\n") << row.dir;
+    EXPECT_EQ(std::string(installer.source_root), row.root) << row.dir;
+  }
+}
+
+TEST(EngineStartup, HelpAndVersionNeedNoScreen) {
+  InstallerRun run;
+  const RunResult help = run.run({"--help"});
+  EXPECT_FALSE(help.screen_opened);
+  EXPECT_EQ(help.exit_code, 0);
+  for (const char* part : {"Usage: install [script]", "\"install.s\"", "DOS_DRIVE_A", "DOS_DRIVE_C="}) {
+    EXPECT_NE(help.out.find(part), std::string::npos) << part << " in\n" << help.out;
+  }
+  const RunResult version = run.run({"--version"});
+  EXPECT_FALSE(version.screen_opened);
+  EXPECT_EQ(version.out, "install " INSTALL_TEST_VERSION "\n");
+}
+
+TEST(EngineStartup, NoTerminal) {
+  InstallerRun run;
+  run.dir().write("kit/INSTALL.S", kScript);
+  RunResult r;
+  const std::string err = capture_fd(STDERR_FILENO, [&] { r = run.run({}, false); });
+  EXPECT_TRUE(r.screen_opened);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, "");  // nothing ran
+  EXPECT_EQ(err, "install: no terminal\n");
+}
+
+TEST(EngineStartup, TheApplicationWindowIsClosedAtTheEnd) {
+  InstallerRun run;
+  run.dir().write("kit/INSTALL.S", "MAIN \"Demo\" MAIN \"Again\" END \"bye\"");
+  const RunResult r = run.run();
+  EXPECT_EQ(r.out, "bye\n");
+  EXPECT_NE(installer.app_window, nullptr);
+  EXPECT_FALSE(tui::running());
+  EXPECT_FALSE(screen::attached());
+}
+
+}  // namespace

@@ -1,0 +1,6 @@
+END "C:\KIT\Nsecond\nthird\"
+/* expect:
+C:\KIT
+second
+third\
+*/

@@ -1,0 +1,4 @@
+END /* a "quote in a comment" counts */
+/* expect:
+quote in a comment
+*/

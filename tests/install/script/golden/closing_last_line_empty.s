@@ -1,0 +1,5 @@
+END "Line\n"
+/* expect:
+Line
+
+*/

@@ -1,0 +1,6 @@
+MAIN "Closing text"
+END "Ready\nGo"
+/* expect:
+Ready
+Go
+*/

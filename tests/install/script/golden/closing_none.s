@@ -1,0 +1,6 @@
+WRITETEXT "text^"
+END
+/* expect:
+text
+
+*/

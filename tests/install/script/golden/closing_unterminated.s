@@ -1,0 +1,7 @@
+/* expect:
+runs on
+to the end
+
+*/
+END "runs on
+to the end

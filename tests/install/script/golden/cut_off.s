@@ -1,0 +1,5 @@
+/* expect:
+x
+WRITETEXT
+*/
+WRITETEXT "x^" WRITETEXT

@@ -1,0 +1,5 @@
+WRITETEXT "runs to the end of its text^"
+/* expect:
+runs to the end of its text
+
+*/
