@@ -1,0 +1,150 @@
+// OPEN and CLOSE COPYINFO with what COPY and DECODE call, and COPYRIGHT.
+#include "install/ui/copy_progress.h"
+#include "install/ui/statements.h"
+#include "install/ui/templates.h"
+#include "ui_fixture.h"
+
+namespace {
+
+using screen::KEY_ENTER;
+using screen::KEY_ESC;
+
+// dbFileInfo stands at column 12, row 8: its disk line on row 10 and its file
+// line on row 12, both from column 15 and 48 wide.
+constexpr int kLineColumn = 15;
+constexpr int kDiskRow = 10;
+constexpr int kFileRow = 12;
+
+class UiCopyInfo : public UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    set_args(context_, {"Install"});
+    handle_main(&context_, 0);
+  }
+  void open() { EXPECT_EQ(handle_copyinfo(&context_, 2032), 1); }
+  void close() { EXPECT_EQ(handle_copyinfo(&context_, 2033), 1); }
+  static std::string file_line() { return at(kLineColumn, kFileRow, 48); }
+  static std::string padded(const std::string& s) { return s + std::string(48 - s.size(), ' '); }
+  ScriptContext context_{};
+};
+
+TEST_F(UiCopyInfo, ShowsTheDiskAndTheFileBeingWritten) {
+  open();
+  ASSERT_NE(installer.copy_info_window, nullptr);
+  copy_field(installer.disk_name, kLineSize, "Miralune Demo Disk 1");
+  progress_show_disk();
+  progress_show_file("C:\\GAMES\\SOUND.DRV");
+  EXPECT_EQ(at(kLineColumn, kDiskRow, 20), "Miralune Demo Disk 1");
+  EXPECT_EQ(file_line(), padded("\x10 C:\\GAMES\\SOUND.DRV"));
+  for (int x = kLineColumn; x < kLineColumn + 48; ++x) EXPECT_EQ(screen::attr_at(x, kFileRow), 0x07) << x;
+  // A shorter name leaves nothing of the longer one; a longer one is cut.
+  progress_show_file("C:\\A");
+  EXPECT_EQ(file_line(), padded("\x10 C:\\A"));
+  const std::string long_path = "C:\\" + std::string(45, 'D') + "ZZZZ";
+  progress_show_file(long_path.c_str());
+  EXPECT_EQ(file_line(), ("\x10 " + long_path).substr(0, 48));
+  EXPECT_NE(at(kLineColumn + 48, kFileRow, 1), "Z");
+  // An idle poll leaves it open.
+  EXPECT_FALSE(progress_poll());
+  EXPECT_TRUE(tui::is_window(installer.copy_info_window));
+}
+
+TEST_F(UiCopyInfo, CancelRecordsCancelAndClosesTheWindow) {
+  const struct {
+    const char* name;
+    int key;
+  } rows[] = {{"Alt-C", screen::alt_key('c')}, {"Enter on Cancel", KEY_ENTER}, {"Esc", KEY_ESC}};
+  for (const auto& r : rows) {
+    open();
+    tui::Window window = installer.copy_info_window;
+    installer.dialog_result = RESULT_NONE;
+    memory().push_key(r.key);
+    EXPECT_TRUE(progress_poll()) << r.name;
+    EXPECT_EQ(installer.dialog_result, RESULT_CANCEL) << r.name;
+    EXPECT_EQ(installer.copy_info_window, nullptr) << r.name;
+    EXPECT_FALSE(tui::is_window(window)) << r.name;
+    // Gone for COPY, DECODE and CLOSE COPYINFO alike.
+    progress_show_file("C:\\X");
+    EXPECT_FALSE(progress_poll()) << r.name;
+    close();
+    EXPECT_EQ(installer.dialog_result, RESULT_CANCEL) << r.name;
+  }
+}
+
+TEST_F(UiCopyInfo, CloseIsNoCancel) {
+  open();
+  tui::Window window = installer.copy_info_window;
+  close();
+  EXPECT_FALSE(tui::is_window(window));
+  EXPECT_EQ(installer.copy_info_window, nullptr);
+  EXPECT_EQ(installer.dialog_result, RESULT_NONE);
+  EXPECT_EQ(row(kFileRow).find('\x10'), std::string::npos);
+  close();  // nothing open: nothing happens
+}
+
+TEST_F(UiCopyInfo, SecondOpenClosesTheFirst) {
+  open();
+  tui::Window first = installer.copy_info_window;
+  open();
+  EXPECT_FALSE(tui::is_window(first));
+  EXPECT_TRUE(tui::is_window(installer.copy_info_window));
+  close();
+  EXPECT_EQ(installer.copy_info_window, nullptr);
+}
+
+TEST_F(UiCopyInfo, StaysOpenAcrossAPrompt) {
+  open();
+  when_waiting({KEY_ENTER});
+  set_args(context_, {"Insert the next disk.", ""});
+  handle_prompt(&context_, 2005);
+  EXPECT_TRUE(all_steps_taken());
+  EXPECT_EQ(installer.dialog_result, RESULT_OK);
+  EXPECT_TRUE(tui::is_window(installer.copy_info_window));
+}
+
+TEST_F(UiCopyInfo, NothingWithoutTheWindow) {
+  installer.dialog_result = RESULT_NONE;
+  progress_show_disk();
+  progress_show_file("C:\\X");
+  EXPECT_FALSE(progress_poll());
+  EXPECT_EQ(row(kFileRow).find('\x10'), std::string::npos);
+}
+
+// dbCopyright stands at column 10, row 7; its lines on rows 9 to 12.
+TEST_F(UiCopyInfo, CopyrightStopsAtTheFirstEmptyLineAndKeepsTheAnswer) {
+  for (int16_t before : {RESULT_NONE, RESULT_OK, RESULT_CANCEL}) {
+    installer.dialog_result = before;
+    when_waiting(
+        [] {
+          EXPECT_EQ(at(13, 9, 6), "Line A");
+          for (int y = 0; y < 25; ++y) {
+            EXPECT_EQ(row(y).find("Line C"), std::string::npos) << y;
+            EXPECT_EQ(row(y).find("Line D"), std::string::npos) << y;
+          }
+        },
+        {before == RESULT_OK ? KEY_ESC : KEY_ENTER});
+    set_args(context_, {"Line A", "", "Line C", "Line D"});
+    EXPECT_EQ(handle_copyright(&context_, 0), 1);
+    EXPECT_TRUE(all_steps_taken());
+    EXPECT_EQ(installer.dialog_result, before);
+    EXPECT_STREQ(installer.list_entries[0], "Line A");
+    EXPECT_EQ(installer.list_entries[4][0], '\0');
+  }
+}
+
+TEST_F(UiCopyInfo, CopyrightShowsFourLines) {
+  when_waiting(
+      [] {
+        EXPECT_EQ(at(13, 9, 6), "Line 1");
+        EXPECT_EQ(at(13, 10, 6), "Line 2");
+        EXPECT_EQ(at(13, 11, 6), "Line 3");
+        EXPECT_EQ(at(13, 12, 6), "Line 4");
+      },
+      {KEY_ENTER});
+  set_args(context_, {"Line 1", "Line 2", "Line 3", "Line 4"});
+  handle_copyright(&context_, 0);
+  EXPECT_TRUE(all_steps_taken());
+}
+
+}  // namespace
