@@ -1,0 +1,208 @@
+// The terminal backend in a real terminal: screen_demo runs under tmux, and
+// the pane shows what a user would see.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "temp_dir.h"
+#include "tmux_session.h"
+
+namespace {
+
+class ScreenTerminal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+  }
+
+  // The demo with its standard output in a file, ready once it has drawn.
+  std::unique_ptr<TmuxSession> start(TmuxSession::Options options = {}) {
+    std::string command = std::string("'") + SCREEN_DEMO + "' --pid-file '" + (dir / "pid").string() +
+                          "' > '" + (dir / "out").string() + "'";
+    auto s = std::make_unique<TmuxSession>(command, options);
+    EXPECT_TRUE(s->started());
+    return s;
+  }
+
+  // The colours in force where a text starts on the -e capture, as PC
+  // colour numbers (0-15 foreground, 0-7 background; -1 the default), from
+  // the SGR escapes before it.
+  struct Colours {
+    int fg = -1, bg = -1;
+  };
+  static Colours colours_at(const std::string& escapes, const std::string& text) {
+    // ANSI order (black, red, green, yellow, blue, magenta, cyan, white) -> PC.
+    static constexpr int kPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    Colours c;
+    size_t end = escapes.find(text);
+    if (end == std::string::npos) return c;
+    // tmux carries the colours over from one line to the next.
+    size_t at = 0;
+    while ((at = escapes.find("\033[", at)) != std::string::npos && at < end) {
+      size_t stop = escapes.find('m', at);
+      std::vector<int> params;
+      std::istringstream in(escapes.substr(at + 2, stop - at - 2));
+      for (std::string p; std::getline(in, p, ';');) params.push_back(p.empty() ? 0 : std::stoi(p));
+      if (params.empty()) params.push_back(0);
+      for (size_t i = 0; i < params.size(); ++i) {
+        int p = params[i];
+        if (p == 0) c = Colours{};
+        else if (p >= 30 && p <= 37) c.fg = kPc[p - 30];
+        else if (p >= 90 && p <= 97) c.fg = kPc[p - 90] + 8;
+        else if (p >= 40 && p <= 47) c.bg = kPc[p - 40];
+        else if (p == 39) c.fg = -1;
+        else if (p == 49) c.bg = -1;
+        else if ((p == 38 || p == 48) && i + 2 < params.size() && params[i + 1] == 5) {
+          int n = params[i + 2];
+          int pc = n < 16 ? kPc[n & 7] + (n & 8) : -1;
+          (p == 38 ? c.fg : c.bg) = pc;
+          i += 2;
+        }
+      }
+      at = stop;
+    }
+    return c;
+  }
+
+  // The demo's echo of the last key: "key AA SS".
+  static bool echoed(TmuxSession& s, const std::string& key) { return s.wait_for("key " + key); }
+
+  TempDir dir;
+};
+
+TEST_F(ScreenTerminal, ShowsTheCodePageGlyphsAndGivesTheTerminalBack) {
+  auto s = start();
+  ASSERT_TRUE(s->wait_for("Screen demo")) << s->capture();
+  std::string screen = s->capture();
+  const char* shown[] = {
+      "╔═════",        // the outer frame's top left corner
+      "═══╗",          // and its top right one, at column 80
+      "╚═════",        // the bottom left, on row 25
+      "═══╝",          // the bottom right cell, drawn without scrolling
+      "║ ► triangle",  // 0x10
+      "☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼⌂",
+      "░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀",
+      "αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■",
+      "║ inner frame",
+  };
+  for (const char* text : shown) EXPECT_NE(screen.find(text), std::string::npos) << text << "\n" << screen;
+  EXPECT_EQ(s->format("#{alternate_on}"), "1");
+  s->send_text("q");
+  EXPECT_EQ(s->wait_exit(), 0) << s->capture();
+  EXPECT_TRUE(s->wait_format("#{alternate_on}", "0"));
+  // The backend talks to the terminal, so standard output stayed the program's.
+  EXPECT_EQ(TempDir::read_file(dir / "out"), "demo done\n");
+}
+
+TEST_F(ScreenTerminal, ShowsTheSixteenColours) {
+  auto s = start();
+  ASSERT_TRUE(s->wait_for("BRIGHT")) << s->capture();
+  std::string screen = s->capture_escapes();
+  // Each swatch "fNN" in its own foreground on black: the bright ones are
+  // the terminal's colours 8-15, not bold dark ones.
+  for (int colour = 1; colour < 16; ++colour) {
+    char label[8];
+    std::snprintf(label, sizeof label, "f%02d", colour);
+    Colours c = colours_at(screen, label);
+    EXPECT_EQ(c.fg, colour) << label;
+    EXPECT_EQ(c.bg, 0) << label;
+  }
+  Colours bright = colours_at(screen, "BRIGHT");  // yellow on red
+  EXPECT_EQ(bright.fg, 14);
+  EXPECT_EQ(bright.bg, 4);
+  Colours title = colours_at(screen, "Screen demo");  // white on blue
+  EXPECT_EQ(title.fg, 15);
+  EXPECT_EQ(title.bg, 1);
+  s->send_text("q");
+  EXPECT_EQ(s->wait_exit(), 0);
+}
+
+TEST_F(ScreenTerminal, KeysArriveAsBiosKeystrokes) {
+  auto s = start();
+  ASSERT_TRUE(s->wait_for("Screen demo")) << s->capture();
+  struct Row {
+    const char* tmux_key;
+    const char* bios;  // ASCII and scan code in hex
+  };
+  const Row rows[] = {
+      {"Up", "00 48"},     {"Down", "00 50"},  {"Left", "00 4B"},   {"Right", "00 4D"},
+      {"Home", "00 47"},   {"End", "00 4F"},   {"PPage", "00 49"},  {"NPage", "00 51"},
+      {"IC", "00 52"},     {"DC", "00 53"},    {"F1", "00 3B"},     {"F10", "00 44"},
+      {"Tab", "09 0F"},    {"BTab", "00 0F"},  {"Enter", "0D 1C"},  {"BSpace", "08 0E"},
+      {"Escape", "1B 01"}, {"M-x", "00 2D"},   {"M-o", "00 18"},    {"a", "61 1E"},
+      {"Z", "5A 2C"},      {"5", "35 06"},     {"C-b", "02 30"},    {"Space", "20 39"},
+  };
+  for (const Row& r : rows) {
+    // A different key in between, so that each row shows its own echo.
+    s->send_keys({"F2"});
+    ASSERT_TRUE(echoed(*s, "00 3C")) << s->capture();
+    s->send_keys({r.tmux_key});
+    EXPECT_TRUE(echoed(*s, r.bios)) << r.tmux_key << "\n" << s->capture();
+  }
+  // The eighth-bit form of Alt-a, and typed text outside ASCII (é is 0x82).
+  s->send_bytes({0xE1});
+  EXPECT_TRUE(echoed(*s, "00 1E")) << s->capture();
+  s->send_text("é");
+  EXPECT_TRUE(echoed(*s, "82 00")) << s->capture();
+  // Esc and then a key after the Esc delay are two keys.
+  s->send_keys({"Escape"});
+  ASSERT_TRUE(echoed(*s, "1B 01"));
+  usleep(300 * 1000);
+  s->send_keys({"b"});
+  EXPECT_TRUE(echoed(*s, "62 30")) << s->capture();
+  EXPECT_TRUE(s->wait_for("62 30 1B 01")) << s->capture();
+  s->send_text("q");
+  EXPECT_EQ(s->wait_exit(), 0);
+}
+
+TEST_F(ScreenTerminal, TooSmallTerminalShowsMessageUntilResized) {
+  TmuxSession::Options small;
+  small.width = 70;
+  small.height = 20;
+  auto s = start(small);
+  ASSERT_TRUE(s->wait_for("Please make the terminal at least 80 x 25")) << s->capture();
+  EXPECT_EQ(s->capture().find("Screen demo"), std::string::npos);
+  // Keys still arrive and are drawn into the grid meanwhile.
+  s->send_keys({"Up"});
+  ASSERT_TRUE(s->resize(90, 30));
+  ASSERT_TRUE(s->wait_for("Screen demo")) << s->capture();
+  std::string screen = s->capture();
+  EXPECT_EQ(screen.find("Please make"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("key 00 48"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("resizes 1"), std::string::npos) << screen;
+  // The grid stands at the top left; the rest stays blank.
+  std::istringstream rows(screen);
+  std::string first;
+  std::getline(rows, first);
+  EXPECT_EQ(first.rfind("╔", 0), 0u) << first;
+  EXPECT_NE(first.find("╗"), std::string::npos);
+  EXPECT_EQ(first.substr(first.find("╗") + std::string("╗").size()).find_first_not_of(' '), std::string::npos);
+  ASSERT_TRUE(s->resize(80, 24));
+  EXPECT_TRUE(s->wait_for("Please make the terminal at least 80 x 25")) << s->capture();
+  ASSERT_TRUE(s->resize(80, 25));
+  EXPECT_TRUE(s->wait_for("Screen demo")) << s->capture();
+  s->send_text("q");
+  EXPECT_EQ(s->wait_exit(), 0);
+}
+
+TEST_F(ScreenTerminal, SignalsGiveTheTerminalBack) {
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(sig));
+    auto s = start();
+    ASSERT_TRUE(s->wait_for("Screen demo")) << s->capture();
+    ASSERT_EQ(s->format("#{alternate_on}"), "1");
+    int pid = 0;
+    std::ifstream(dir / "pid") >> pid;
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(kill(pid, sig), 0);
+    // Ended by the signal itself, so the shell sees 128 + its number.
+    EXPECT_EQ(s->wait_exit(), 128 + sig) << s->capture();
+    EXPECT_TRUE(s->wait_format("#{alternate_on}", "0"));
+    std::filesystem::remove(dir / "pid");
+  }
+}
+
+}  // namespace
