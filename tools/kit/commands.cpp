@@ -1,0 +1,291 @@
+#include "tools/kit/commands.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+
+#include "install/ops/stream/archive.h"
+#include "install/ops/stream/lzss.h"
+#include "platform/dos/names.h"
+#include "tools/kit/compress.h"
+#include "tools/kit/files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: kit COMMAND ARGUMENTS\n"
+    "  kit compress IN OUT      write OUT as an LZSS file of IN\n"
+    "  kit expand IN OUT        expand an LZSS file (a plain file comes out unchanged)\n"
+    "  kit pack ARCHIVE DIR     an archive of every file below DIR, directories relative to DIR\n"
+    "  kit list ARCHIVE         one line per member: directory, name, stored or compressed, sizes, ratio\n"
+    "  kit unpack ARCHIVE DIR   unpack as the installer's DECODE does; hostile member paths are refused\n";
+
+// The installer reads a script of at most this many bytes, expanded or not.
+constexpr size_t kLargestScript = 65535;
+
+uint32_t le32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+Bytes make_lzss_file(const Bytes& data) {
+  Bytes file(kLzssSignature, kLzssSignature + 4);
+  for (int i = 0; i < 4; ++i) file.push_back(static_cast<uint8_t>(data.size() >> 8 * i));
+  Bytes stream = lzss_compress(data.data(), data.size()).stream;
+  file.insert(file.end(), stream.begin(), stream.end());
+  return file;
+}
+
+// The contents of a file as the installer's loader sees them: expanded when
+// it is an LZSS file, else unchanged. An empty answer is success.
+std::string open_lzss_file(const Bytes& file, Bytes& data) {
+  if (file.size() < kLzssHeaderSize || std::memcmp(file.data(), kLzssSignature, 4) != 0) {
+    data = file;
+    return "";
+  }
+  data.assign(le32(file.data() + 4), 0);
+  ExpandResult r = lzss_expand(file.data() + kLzssHeaderSize, file.size() - kLzssHeaderSize, data.data(), data.size());
+  if (r.status != ExpandStatus::ok || r.written != data.size()) return "damaged stream";
+  return "";
+}
+
+struct Member {
+  ArchiveEntryHeader header;
+  size_t body;  // offset of the body in the archive
+};
+
+// Splits an archive by the installer's rules: a header cut short at the end
+// is ignored, a body cut short or a refused member is an error.
+std::string split_archive(const Bytes& archive, std::vector<Member>& members) {
+  members.clear();
+  for (size_t at = 0; archive.size() - at >= kArchiveHeaderSize;) {
+    Member m{parse_archive_header(archive.data() + at), at + kArchiveHeaderSize};
+    std::string which = "member " + std::to_string(members.size() + 1) + " at offset " + std::to_string(at);
+    if (MemberFault fault = check_member(m.header); fault != MemberFault::none)
+      return which + " refused: " + member_fault_text(fault);
+    if (archive.size() - m.body < m.header.stored_size) return which + " (" + member_path(m.header) + ") cut short";
+    members.push_back(m);
+    at = m.body + m.header.stored_size;
+  }
+  return "";
+}
+
+// A member's file, expanded as the installer does it: in one block of
+// expanded size + 4096 bytes, the body read to its top.
+std::string open_member(const Bytes& archive, const Member& m, Bytes& data) {
+  const uint8_t* body = archive.data() + m.body;
+  if (!m.header.compressed()) {
+    data.assign(body, body + m.header.stored_size);
+    return "";
+  }
+  Bytes block(size_t{m.header.expanded_size} + kInPlaceSlack);
+  size_t start = static_cast<size_t>(in_place_body_offset(m.header));
+  std::memcpy(block.data() + start, body, m.header.stored_size);
+  ExpandResult r = lzss_expand(block.data() + start, m.header.stored_size, block.data(), block.size());
+  if (r.status != ExpandStatus::ok || r.written != m.header.expanded_size)
+    return member_path(m.header) + ": damaged stream";
+  block.resize(m.header.expanded_size);
+  data = std::move(block);
+  return "";
+}
+
+std::string upper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+
+struct Source {
+  fs::path path;
+  std::string directory, name;  // as stored
+};
+
+// Every regular file below `root`, with its DOS directory and name, sorted.
+bool collect(const fs::path& root, const fs::path& skip, std::vector<Source>& files, std::string& error) {
+  std::error_code ec;
+  fs::recursive_directory_iterator it(root, ec), end;
+  if (ec) {
+    error = root.string() + ": " + ec.message();
+    return false;
+  }
+  for (; it != end; it.increment(ec)) {
+    if (ec) {
+      error = root.string() + ": " + ec.message();
+      return false;
+    }
+    if (!it->is_regular_file(ec)) continue;
+    if (fs::exists(skip) && fs::equivalent(it->path(), skip, ec)) continue;
+    fs::path rel = fs::relative(it->path(), root, ec);
+    Source s{it->path(), "", upper(rel.filename().string())};
+    for (const fs::path& part : rel.parent_path()) {
+      std::string dir = upper(part.string());
+      if (!dos::is_dos_name(dir)) {
+        error = it->path().string() + ": directory \"" + part.string() + "\" is not a DOS name";
+        return false;
+      }
+      s.directory += (s.directory.empty() ? "" : "\\") + dir;
+    }
+    if (!dos::is_dos_name(s.name)) {
+      error = it->path().string() + ": \"" + rel.filename().string() + "\" is not a DOS 8.3 name";
+      return false;
+    }
+    if (s.directory.size() >= kArchiveDirectorySize) {
+      error = it->path().string() + ": directory longer than " + std::to_string(kArchiveDirectorySize - 1) +
+              " characters";
+      return false;
+    }
+    files.push_back(std::move(s));
+  }
+  std::sort(files.begin(), files.end(), [](const Source& a, const Source& b) {
+    return std::tie(a.directory, a.name) < std::tie(b.directory, b.name);
+  });
+  for (size_t i = 1; i < files.size(); ++i) {
+    if (files[i].directory == files[i - 1].directory && files[i].name == files[i - 1].name) {
+      error = files[i].path.string() + ": same DOS name as " + files[i - 1].path.string();
+      return false;
+    }
+  }
+  return true;
+}
+
+// A member of `data`: compressed when that is smaller and the stream keeps
+// the margin of expansion in place, else stored.
+void add_member(Bytes& archive, const Source& s, const Bytes& data) {
+  Compressed c = lzss_compress(data.data(), data.size());
+  bool compress = c.stream.size() < data.size() && c.lead <= data.size() - c.stream.size() + kInPlaceSlack;
+  ArchiveEntryHeader h;
+  h.flags = compress ? kArchiveCompressed : 0;
+  h.stored_size = static_cast<uint32_t>(compress ? c.stream.size() : data.size());
+  h.expanded_size = static_cast<uint32_t>(data.size());
+  std::memcpy(h.directory, s.directory.c_str(), s.directory.size());
+  std::memcpy(h.file_name, s.name.c_str(), s.name.size());
+  uint8_t bytes[kArchiveHeaderSize];
+  serialize_archive_header(h, bytes);
+  archive.insert(archive.end(), bytes, bytes + sizeof bytes);
+  const Bytes& body = compress ? c.stream : data;
+  archive.insert(archive.end(), body.begin(), body.end());
+}
+
+int compress(const std::string& in, const std::string& out, std::ostream& err) {
+  Bytes data;
+  std::string error;
+  if (!read_file(in, data, error)) return err << "kit: " << error << "\n", 1;
+  if (data.size() > UINT32_MAX) return err << "kit: " << in << ": larger than 4 GiB\n", 1;
+  auto same = [&](const Bytes& file) {
+    Bytes back;
+    std::string reason = open_lzss_file(file, back);
+    return !reason.empty() ? reason : back != data ? "expands to other bytes" : "";
+  };
+  if (!write_checked(out, make_lzss_file(data), same, error)) return err << "kit: " << error << "\n", 1;
+  if (data.size() > kLargestScript)
+    err << "kit: " << in << ": note: larger than the " << kLargestScript << " bytes the installer loads as a script\n";
+  return 0;
+}
+
+int expand(const std::string& in, const std::string& out, std::ostream& err) {
+  Bytes file, data;
+  std::string error;
+  if (!read_file(in, file, error)) return err << "kit: " << error << "\n", 1;
+  if (std::string reason = open_lzss_file(file, data); !reason.empty())
+    return err << "kit: " << in << ": " << reason << "\n", 1;
+  if (!write_checked(out, data, [](const Bytes&) { return std::string(); }, error))
+    return err << "kit: " << error << "\n", 1;
+  return 0;
+}
+
+int pack(const std::string& archive_path, const std::string& dir, std::ostream& err) {
+  std::vector<Source> files;
+  std::string error;
+  if (!fs::is_directory(dir)) return err << "kit: " << dir << ": not a directory\n", 1;
+  if (!collect(dir, archive_path, files, error)) return err << "kit: " << error << "\n", 1;
+  Bytes archive;
+  std::vector<Bytes> contents;
+  for (const Source& s : files) {
+    Bytes data;
+    if (!read_file(s.path, data, error)) return err << "kit: " << error << "\n", 1;
+    if (data.size() > UINT32_MAX) return err << "kit: " << s.path.string() << ": larger than 4 GiB\n", 1;
+    add_member(archive, s, data);
+    contents.push_back(std::move(data));
+  }
+  auto same = [&](const Bytes& back) -> std::string {
+    std::vector<Member> members;
+    if (std::string reason = split_archive(back, members); !reason.empty()) return reason;
+    if (members.size() != files.size()) return "member count differs";
+    for (size_t i = 0; i < members.size(); ++i) {
+      Bytes data;
+      if (std::string reason = open_member(back, members[i], data); !reason.empty()) return reason;
+      if (data != contents[i]) return files[i].path.string() + " unpacks to other bytes";
+    }
+    return "";
+  };
+  if (!write_checked(archive_path, archive, same, error)) return err << "kit: " << error << "\n", 1;
+  return 0;
+}
+
+int list(const std::string& archive_path, std::ostream& out, std::ostream& err) {
+  Bytes archive;
+  std::vector<Member> members;
+  std::string error;
+  if (!read_file(archive_path, archive, error)) return err << "kit: " << error << "\n", 1;
+  error = split_archive(archive, members);
+  for (const Member& m : members) {
+    const ArchiveEntryHeader& h = m.header;
+    uint32_t expanded = h.compressed() ? h.expanded_size : h.stored_size;
+    char ratio[16] = "-";
+    if (expanded) std::snprintf(ratio, sizeof ratio, "%.1f%%", 100.0 * h.stored_size / expanded);
+    char line[160];
+    std::snprintf(line, sizeof line, "%-31s %-12s %-10s %10" PRIu32 " %10" PRIu32 " %7s\n",
+                  strnlen(h.directory, kArchiveDirectorySize) ? h.directory : ".", h.file_name,
+                  h.compressed() ? "compressed" : "stored", h.stored_size, expanded, ratio);
+    out << line;
+  }
+  if (!error.empty()) return err << "kit: " << archive_path << ": " << error << "\n", 1;
+  return 0;
+}
+
+int unpack(const std::string& archive_path, const std::string& dir, std::ostream& err) {
+  Bytes archive;
+  std::vector<Member> members;
+  std::string error;
+  if (!read_file(archive_path, archive, error)) return err << "kit: " << error << "\n", 1;
+  // As the installer does, members before a bad one are unpacked.
+  std::string fault = split_archive(archive, members);
+  for (const Member& m : members) {
+    Bytes data;
+    if (std::string reason = open_member(archive, m, data); !reason.empty())
+      return err << "kit: " << archive_path << ": " << reason << "\n", 1;
+    fs::path target = dir;
+    std::string rel = member_path(m.header);
+    size_t from = 0;
+    for (size_t at; (at = rel.find_first_of("\\/", from)) != rel.npos; from = at + 1) {
+      if (at > from) target /= rel.substr(from, at - from);
+    }
+    std::error_code ec;
+    fs::create_directories(target, ec);
+    if (ec) return err << "kit: " << target.string() << ": " << ec.message() << "\n", 1;
+    target /= rel.substr(from);
+    if (!write_checked(target, data, [](const Bytes&) { return std::string(); }, error))
+      return err << "kit: " << error << "\n", 1;
+  }
+  if (!fault.empty()) return err << "kit: " << archive_path << ": " << fault << "\n", 1;
+  return 0;
+}
+
+}  // namespace
+
+int kit_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) return out << kUsage, 0;
+  const std::string command = args.empty() ? "" : args[0];
+  if (command == "compress" && args.size() == 3) return compress(args[1], args[2], err);
+  if (command == "expand" && args.size() == 3) return expand(args[1], args[2], err);
+  if (command == "pack" && args.size() == 3) return pack(args[1], args[2], err);
+  if (command == "list" && args.size() == 2) return list(args[1], out, err);
+  if (command == "unpack" && args.size() == 3) return unpack(args[1], args[2], err);
+  err << kUsage;
+  return 2;
+}
