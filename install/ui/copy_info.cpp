@@ -30,7 +30,6 @@ uint16_t handle_copyinfo(ScriptContext*, uint16_t code) {
   if (code == kOpenCopyInfo) {
     // A window still open would be left on the screen for good.
     close_progress();
-    if (installer.app_window == nullptr || !tui::is_window(installer.app_window)) return 1;
     tui::Window created = nullptr;
     tui::dialog_box(installer.app_window, dbFileInfo, false, copy_progress_proc, &created);
     installer.copy_info_window = created;
