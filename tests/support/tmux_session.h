@@ -39,7 +39,8 @@ class TmuxSession {
     std::vector<std::pair<std::string, std::string>> env;    // added to the inherited one
   };
 
-  // Runs `command` through sh -c; TERM is xterm-256color inside.
+  // Runs `command` through sh -c. TERM is xterm-256color inside, whatever
+  // the environment says; a command that wants another sets it itself.
   explicit TmuxSession(const std::string& command) : TmuxSession(command, Options()) {}
   TmuxSession(const std::string& command, const Options& options) {
     static int serial = 0;

@@ -1,8 +1,11 @@
 // A small program on the terminal backend for the end-to-end tests: double
 // frames, the code page's graphic characters, the 16 colours, and an echo of
-// every key it reads as "key AA SS" (ASCII and scan code in hex). 'q' ends it;
-// then it prints "demo done" on standard output.
+// every key it reads as "key AA SS" (ASCII and scan code in hex), of every
+// mouse event as "mouse ACTION BUTTON X,Y". 's' hands the terminal back for a second,
+// as for a child program, and writes "outside the screen" on it meanwhile.
+// 'q' ends it; then it prints "demo done" on standard output.
 //   screen_demo [--pid-file PATH]
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -75,13 +78,25 @@ int main(int argc, char** argv) {
     }
     if (e.type == screen::Event::Type::mouse) {
       char text[40];
-      std::snprintf(text, sizeof text, "mouse %d %d,%d  ", static_cast<int>(e.mouse.action), e.mouse.x,
-                    e.mouse.y);
+      std::snprintf(text, sizeof text, "mouse %d %d %d,%d  ", static_cast<int>(e.mouse.action), e.mouse.button,
+                    e.mouse.x, e.mouse.y);
       screen::write(50, 4, text, 0x1E);
       continue;
     }
     if (e.type != screen::Event::Type::key) continue;
     if (e.key == screen::key_code('q', screen::scan_q)) break;
+    if (e.key == screen::key_code('s', screen::scan_s)) {
+      screen::backend()->suspend();
+      int tty = open("/dev/tty", O_WRONLY);
+      if (tty >= 0) {
+        const char text[] = "outside the screen\n";
+        ssize_t written = ::write(tty, text, sizeof text - 1);
+        (void)written;
+        close(tty);
+      }
+      sleep(1);
+      screen::backend()->resume();
+    }
     char text[16];
     std::snprintf(text, sizeof text, "key %02X %02X", screen::key_ascii(e.key), screen::key_scan(e.key));
     screen::write(2, 20, text, 0x1E);

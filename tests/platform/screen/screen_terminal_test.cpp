@@ -19,8 +19,8 @@ class ScreenTerminal : public ::testing::Test {
   }
 
   // The demo with its standard output in a file, ready once it has drawn.
-  std::unique_ptr<TmuxSession> start(TmuxSession::Options options = {}) {
-    std::string command = std::string("'") + SCREEN_DEMO + "' --pid-file '" + (dir / "pid").string() +
+  std::unique_ptr<TmuxSession> start(TmuxSession::Options options = {}, const std::string& term = "") {
+    std::string command = (term.empty() ? "" : "TERM=" + term + " ") + "'" + SCREEN_DEMO + "' --pid-file '" + (dir / "pid").string() +
                           "' > '" + (dir / "out").string() + "'";
     auto s = std::make_unique<TmuxSession>(command, options);
     EXPECT_TRUE(s->started());
@@ -32,6 +32,7 @@ class ScreenTerminal : public ::testing::Test {
   // the SGR escapes before it.
   struct Colours {
     int fg = -1, bg = -1;
+    bool bold = false, reverse = false;
   };
   static Colours colours_at(const std::string& escapes, const std::string& text) {
     // ANSI order (black, red, green, yellow, blue, magenta, cyan, white) -> PC.
@@ -50,6 +51,10 @@ class ScreenTerminal : public ::testing::Test {
       for (size_t i = 0; i < params.size(); ++i) {
         int p = params[i];
         if (p == 0) c = Colours{};
+        else if (p == 1) c.bold = true;
+        else if (p == 7) c.reverse = true;
+        else if (p == 22) c.bold = false;
+        else if (p == 27) c.reverse = false;
         else if (p >= 30 && p <= 37) c.fg = kPc[p - 30];
         else if (p >= 90 && p <= 97) c.fg = kPc[p - 90] + 8;
         else if (p >= 40 && p <= 47) c.bg = kPc[p - 40];
@@ -116,6 +121,100 @@ TEST_F(ScreenTerminal, ShowsTheSixteenColours) {
   Colours title = colours_at(screen, "Screen demo");  // white on blue
   EXPECT_EQ(title.fg, 15);
   EXPECT_EQ(title.bg, 1);
+  s->send_text("q");
+  EXPECT_EQ(s->wait_exit(), 0);
+}
+
+TEST_F(ScreenTerminal, EightColourTerminalShowsBrightAsBold) {
+  auto s = start({}, "xterm");  // 8 colours, 64 pairs
+  ASSERT_TRUE(s->wait_for("BRIGHT")) << s->capture();
+  std::string screen = s->capture_escapes();
+  for (int colour = 1; colour < 16; ++colour) {
+    char label[8];
+    std::snprintf(label, sizeof label, "f%02d", colour);
+    Colours c = colours_at(screen, label);
+    EXPECT_EQ(c.fg, colour & 7) << label;
+    EXPECT_EQ(c.bold, colour >= 8) << label;
+    EXPECT_EQ(c.bg, 0) << label;
+  }
+  // Light grey on black takes the terminal's fixed pair.
+  s->send_keys({"Up"});
+  ASSERT_TRUE(echoed(*s, "00 48"));
+  Colours f00 = colours_at(s->capture_escapes(), "f00");  // black on light grey
+  EXPECT_EQ(f00.fg, 0);
+  EXPECT_EQ(f00.bg, 7);
+  s->send_text("q");
+  EXPECT_EQ(s->wait_exit(), 0);
+}
+
+TEST_F(ScreenTerminal, MonochromeTerminalUsesReverseAndBold) {
+  auto s = start({}, "xterm-mono");
+  ASSERT_TRUE(s->wait_for("BRIGHT")) << s->capture();
+  std::string screen = s->capture_escapes();
+  struct Row {
+    const char* text;
+    bool bold, reverse;
+  };
+  const Row rows[] = {
+      {"f00", false, true},          // black on light grey
+      {"f07", false, false},         // light grey on black
+      {"f14", true, false},          // yellow on black
+      {"BRIGHT", true, false},       // yellow on red, a dark background
+      {"Screen demo", true, false},  // white on blue
+  };
+  for (const Row& r : rows) {
+    Colours c = colours_at(screen, r.text);
+    EXPECT_EQ(c.bold, r.bold) << r.text;
+    EXPECT_EQ(c.reverse, r.reverse) << r.text;
+    EXPECT_EQ(c.fg, -1) << r.text << ": no colours at all";
+    EXPECT_EQ(c.bg, -1) << r.text;
+  }
+  s->send_text("q");
+  EXPECT_EQ(s->wait_exit(), 0);
+}
+
+TEST_F(ScreenTerminal, MouseReportsInCells) {
+  auto s = start();
+  ASSERT_TRUE(s->wait_for("Screen demo")) << s->capture();
+  // The terminal's reports (SGR form, 1-based): left press at column 11, row 5.
+  s->send_text("\033[<0;11;5M");
+  EXPECT_TRUE(s->wait_for("mouse 0 1 10,4")) << s->capture();
+  s->send_text("\033[<0;11;5m");
+  EXPECT_TRUE(s->wait_for("mouse 1 1 10,4")) << s->capture();
+  // A second press on the same cell soon after is a double click.
+  s->send_text("\033[<0;11;5M");
+  EXPECT_TRUE(s->wait_for("mouse 2 1 10,4")) << s->capture();
+  s->send_text("\033[<0;11;5m");
+  s->send_text("\033[<2;31;6M");  // right button
+  EXPECT_TRUE(s->wait_for("mouse 0 2 30,5")) << s->capture();
+  s->send_text("\033[<2;31;6m");
+  EXPECT_TRUE(s->wait_for("mouse 1 2 30,5")) << s->capture();
+  // Dragging with the left button held reports the cells passed.
+  s->send_text("\033[<0;12;5M");
+  s->send_text("\033[<32;14;7M");
+  EXPECT_TRUE(s->wait_for("mouse 3 1 13,6")) << s->capture();
+  s->send_text("\033[<0;14;7m");
+  EXPECT_TRUE(s->wait_for("mouse 1 1 13,6")) << s->capture();
+  // Outside the grid nothing is reported; the key behind shows it was read.
+  s->send_text("\033[<0;90;5M\033[<0;90;5m");
+  s->send_keys({"F2"});
+  ASSERT_TRUE(echoed(*s, "00 3C"));
+  EXPECT_NE(s->capture().find("mouse 1 1 13,6"), std::string::npos) << s->capture();
+  s->send_text("q");
+  EXPECT_EQ(s->wait_exit(), 0);
+}
+
+TEST_F(ScreenTerminal, SuspendHandsTheTerminalBackAndResumeRepaints) {
+  auto s = start();
+  ASSERT_TRUE(s->wait_for("Screen demo")) << s->capture();
+  s->send_text("s");
+  EXPECT_TRUE(s->wait_for("outside the screen")) << s->capture();
+  EXPECT_EQ(s->format("#{alternate_on}"), "0");
+  EXPECT_TRUE(s->wait_for("Screen demo")) << s->capture();
+  EXPECT_EQ(s->format("#{alternate_on}"), "1");
+  EXPECT_EQ(s->capture().find("outside the screen"), std::string::npos) << "everything is drawn again";
+  s->send_keys({"Up"});
+  EXPECT_TRUE(echoed(*s, "00 48")) << "keys arrive again";
   s->send_text("q");
   EXPECT_EQ(s->wait_exit(), 0);
 }
