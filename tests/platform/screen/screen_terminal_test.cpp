@@ -233,6 +233,7 @@ TEST_F(ScreenTerminal, KeysArriveAsBiosKeystrokes) {
       {"Tab", "09 0F"},    {"BTab", "00 0F"},  {"Enter", "0D 1C"},  {"BSpace", "08 0E"},
       {"Escape", "1B 01"}, {"M-x", "00 2D"},   {"M-o", "00 18"},    {"a", "61 1E"},
       {"Z", "5A 2C"},      {"5", "35 06"},     {"C-b", "02 30"},    {"Space", "20 39"},
+      {"F11", "00 85"},    {"F12", "00 86"},   {"KPEnter", "0D 1C"}, {"M-Z", "00 2C"},
   };
   for (const Row& r : rows) {
     // A different key in between, so that each row shows its own echo.
