@@ -6,7 +6,12 @@
 #include <gtest/gtest.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <functional>
 
 #include <cstdio>
 #include <initializer_list>
@@ -93,6 +98,23 @@ inline std::string sample_bytes(size_t size, unsigned seed = 1) {
   }
   out.resize(size);
   return out;
+}
+
+// Runs `body` in a child process whose files cannot grow past `limit` bytes,
+// with SIGXFSZ ignored: writes past the limit come back short and then fail,
+// as on a full disk. The child's exit code is what `body` returns.
+inline int on_full_disk(rlim_t limit, const std::function<int()>& body) {
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit r{limit, limit};
+    setrlimit(RLIMIT_FSIZE, &r);
+    _exit(body());
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 // Collects what the process writes to its standard output meanwhile.
