@@ -1,5 +1,6 @@
 #include "install/ui/textmsg.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -20,16 +21,15 @@ int pass_on(tui::Window window, int message, tui::Param p1, tui::Param p2) {
 // The whole width is written each time, so a shorter text leaves nothing of
 // a longer one and a longer text is cut at the right edge.
 int paint(tui::Window window) {
-  const int width = tui::width_of(window) > 0 ? tui::width_of(window) : 0;
-  char* line = static_cast<char*>(tui::kit_alloc(static_cast<size_t>(width) + 1));
-  std::memset(line, ' ', static_cast<size_t>(width));
+  const size_t width = static_cast<size_t>(std::max(tui::width_of(window), 0));
+  char* line = static_cast<char*>(tui::kit_alloc(width + 1));
+  std::memset(line, ' ', width);
   line[width] = '\0';
   // Putting text into a control stores it with a line feed; it goes from the
   // stored text itself, so later reads do not see it either.
   std::string& text = tui::text_of(window);
   if (!text.empty() && text.back() == '\n') text.pop_back();
-  size_t length = std::strlen(text.c_str());
-  std::memcpy(line, text.data(), length < static_cast<size_t>(width) ? length : static_cast<size_t>(width));
+  std::memcpy(line, text.data(), std::min(std::strlen(text.c_str()), width));
   tui::write_line(window, line, 0, 0, tui::colour_of(window, kPaintPair));
   tui::kit_free(line);
   return true;
