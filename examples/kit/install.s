@@ -37,13 +37,17 @@ DISKONE:
 PROMPT DISK "Miralune Demo Disk 1"
 IF CANCEL { GOTO ABANDON }
 IF BACKUP { CLOSE COPYINFO GOTO ASKDIR }
-CD SOURCE "DISK1"
+CD SOURCE "\DISK1"
 IF SOURCE ABSENT "README.TXT" {
   PROMPT ERROR "This is not Miralune Demo Disk 1."
                "Please insert the right disk."
   GOTO DISKONE
 }
-COPY "*.*"
+// The archive on this disk is unpacked, not copied.
+COPY "*.TXT"
+IF CANCEL { GOTO ABANDON }
+IF ERROR { GOTO FAILED }
+COPY "*.EXE"
 IF CANCEL { GOTO ABANDON }
 IF ERROR { GOTO FAILED }
 // The game data archive unpacks into its own subdirectories.
@@ -55,7 +59,7 @@ DISKTWO:
 PROMPT DISK "Miralune Demo Disk 2"
 IF CANCEL { GOTO ABANDON }
 IF BACKUP { GOTO DISKONE }
-CD SOURCE "DISK2"
+CD SOURCE "\DISK2"
 IF SOURCE ABSENT "SETUP.EXE" {
   PROMPT ERROR "This is not Miralune Demo Disk 2."
                "Please insert the right disk."
