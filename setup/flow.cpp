@@ -20,8 +20,10 @@ constexpr int kMenuTop = 9, kMenuLimit = 20, kFinalTop = 16;
 // The chosen setup in its cyan box, rows 6-12. The device lines reach column
 // 60, where the frame replaces their last (always blank) character.
 void draw_summary_box() {
-  std::string sound = "Sound Effects: " + std::string(sound_effects_menu[static_cast<size_t>(selection.sound_effects_device)]);
-  std::string music = "        Music: " + std::string(music_menu[static_cast<size_t>(selection.music_device)]);
+  const auto sound_row = sound_effects_menu[static_cast<size_t>(selection.sound_effects_device)];
+  const auto music_row = music_menu[static_cast<size_t>(selection.music_device)];
+  const std::string sound = "Sound Effects: " + std::string(sound_row);
+  const std::string music = "        Music: " + std::string(music_row);
   const std::array<std::string_view, 5> lines = {"            Selected Setup", "", sound, music, ""};
   print_rows(lines, 0, static_cast<int>(lines.size()), 21, 7);
   draw_frame(19, 60, 6, 12, cyan);

@@ -117,8 +117,8 @@ TEST_F(SetupFlowTest, SaveInstallsTheChosenDriversAndWritesTheChoices) {
       {"Adlib Gold shares the Adlib drivers", "33", 0, 0, "330", "ADLIB.COM", "ADLIB.ADV"},
       {"Tandy SL/TL", "1", 13, 7, ">80", "TANSLTL.COM", "TANDY.ADV"},
       {"printer type 3 is written as 0", "553", 0, 0, "550", "SBPRO.COM", "SBPFM.ADV"},
-      {"bytes after the third stay", std::string("247\0Zq", 6), 1, 1, std::string("350\0Zq", 6), "ADLIB.COM",
-       "SBPFM.ADV"},
+      {"a five-byte file keeps bytes 3 and 4", std::string("247\0q", 5), 1, 1, std::string("350\0q", 5),
+       "ADLIB.COM", "SBPFM.ADV"},
       {"unusable fields take the first-run choice", "Z;9", 0, 0, "110", "IBMBAK.COM", "PCSPKR.ADV"},
   };
   for (const Case& c : cases) {

@@ -231,9 +231,11 @@ TEST_F(SetupScreenTest, ErrorBoxClosesOnlyOnEnterOrEscAndGivesBackTheHelpLines) 
 
 TEST_F(SetupScreenTest, HelpLinesLeaveRowTwentyFive) {
   setup::show_help_lines();
-  EXPECT_EQ(row(22), std::string(12, ' ') + "Use the Up and Down arrow keys to make your selection." + std::string(14, ' '));
+  const std::string arrows = "Use the Up and Down arrow keys to make your selection.";       // column 13
+  const std::string enter = "Press Enter to select an item or press Esc to cancel Setup.";  // column 10
+  EXPECT_EQ(row(22), std::string(12, ' ') + arrows + std::string(14, ' '));
   EXPECT_EQ(row(23), blank_row());
-  EXPECT_EQ(row(24), std::string(9, ' ') + "Press Enter to select an item or press Esc to cancel Setup." + std::string(12, ' '));
+  EXPECT_EQ(row(24), std::string(9, ' ') + enter + std::string(12, ' '));
   EXPECT_EQ(row(21), std::string(80, '.'));
   EXPECT_EQ(row(25), std::string(80, '.'));
 }
