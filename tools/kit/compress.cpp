@@ -39,51 +39,105 @@ uint32_t hash3(const uint8_t* p) {
   return (v * 2654435761u) >> (32 - kHashBits);
 }
 
+// Longest matches from binary trees: one tree per hash of the first three
+// bytes, holding the positions of the window in the order of the texts that
+// start there, the newest at the root (so every subtree is older than its
+// root). The text closest to a new one in that order shares the longest
+// prefix with it, and a search passes by it. Positions are inserted one step
+// late, so that a search never meets distance 1.
+class MatchTrees {
+ public:
+  MatchTrees(const uint8_t* data, size_t size)
+      : data_(data), size_(size), head_(size_t{1} << kHashBits, kNone), child_(2 * kRing, kNone) {}
+
+  // The longest match at `at` (0 when under 3) and a distance for it.
+  size_t search(size_t at, size_t& distance) const {
+    size_t limit = limit_at(at);
+    if (limit < static_cast<size_t>(kLzssMinMatch)) return 0;
+    size_t best = 0, below = 0, above = 0;  // common lengths with the bounds passed
+    for (uint32_t node = head_[hash3(data_ + at)]; node != kNone && at - node <= kWindow;) {
+      size_t len = std::min(below, above);
+      len += common_length(data_ + node + len, data_ + at + len, limit - len);
+      if (len > best) best = len, distance = at - node;
+      if (len == limit) break;
+      if (data_[node + len] < data_[at + len]) {
+        below = len;
+        node = child_[slot(node) + 1];
+      } else {
+        above = len;
+        node = child_[slot(node)];
+      }
+    }
+    return best >= static_cast<size_t>(kLzssMinMatch) ? best : 0;
+  }
+
+  // Makes `at` the root of its tree: the old tree is split into the texts
+  // below and above it. A node equal to it over the whole limit is replaced.
+  void insert(size_t at) {
+    size_t limit = limit_at(at);
+    if (limit < static_cast<size_t>(kLzssMinMatch)) return;
+    uint32_t& root = head_[hash3(data_ + at)];
+    uint32_t node = root;
+    root = static_cast<uint32_t>(at);
+    uint32_t* below_slot = &child_[slot(at)];  // where the next smaller node hangs
+    uint32_t* above_slot = &child_[slot(at) + 1];
+    size_t below = 0, above = 0;
+    for (;;) {
+      if (node == kNone || at - node > kWindow) {
+        *below_slot = *above_slot = kNone;
+        return;
+      }
+      size_t len = std::min(below, above);
+      len += common_length(data_ + node + len, data_ + at + len, limit - len);
+      if (len == limit) {
+        *below_slot = child_[slot(node)];
+        *above_slot = child_[slot(node) + 1];
+        return;
+      }
+      if (data_[node + len] < data_[at + len]) {
+        *below_slot = node;
+        below_slot = &child_[slot(node) + 1];
+        below = len;
+        node = *below_slot;
+      } else {
+        *above_slot = node;
+        above_slot = &child_[slot(node)];
+        above = len;
+        node = *above_slot;
+      }
+    }
+  }
+
+ private:
+  static constexpr uint32_t kNone = UINT32_MAX;
+  static constexpr size_t kRing = 2 * kWindow;  // more than a window of nodes
+  size_t limit_at(size_t at) const { return std::min<size_t>(kLzssMaxMatch, size_ - at); }
+  static size_t slot(size_t node) { return 2 * (node % kRing); }
+
+  const uint8_t* data_;
+  size_t size_;
+  std::vector<uint32_t> head_;
+  std::vector<uint32_t> child_;  // per node: the smaller subtree, the larger
+};
+
 // For every position the longest match (0 when under 3) and a distance that
-// gives it: hash chains over the 1 KiB window, seeded by the match one
-// position back, which is still at least one shorter here.
+// gives it.
 void find_matches(const uint8_t* data, size_t size, std::vector<uint8_t>& longest, std::vector<uint16_t>& distance) {
   longest.assign(size, 0);
   distance.assign(size, 0);
-  std::vector<uint32_t> head(size_t{1} << kHashBits, UINT32_MAX);
-  std::vector<uint32_t> chain(kWindow, UINT32_MAX);  // previous position of the same hash
-  size_t prev_len = 0, prev_dist = 0;
-  for (size_t i = 0; i + kLzssMinMatch <= size; ++i) {
-    uint32_t h = hash3(data + i);
-    uint32_t candidate = head[h];
-    chain[i % kWindow] = candidate;
-    head[h] = static_cast<uint32_t>(i);
-
-    size_t limit = std::min<size_t>(kLzssMaxMatch, size - i);
-    size_t best = 0, best_dist = 0;
-    if (prev_len > kLzssMinMatch && prev_dist <= i) {
-      best_dist = prev_dist;
-      best = prev_len - 1 + common_length(data + i + prev_len - 1, data + i + prev_len - 1 - prev_dist,
-                                          limit - (prev_len - 1));
-    }
-    // The chain runs to ever older positions; a link out of the window may
-    // have been reused by a newer one, so the walk stops at the window.
-    for (size_t j = candidate; j != UINT32_MAX && i - j <= kWindow && best < limit;) {
-      size_t d = i - j;
-      if (d >= kMinDistance && (best < kLzssMinMatch || data[j + best] == data[i + best])) {
-        size_t n = common_length(data + i, data + j, limit);
-        if (n > best) best = n, best_dist = d;
-      }
-      uint32_t older = chain[j % kWindow];
-      if (older == UINT32_MAX || older >= j) break;
-      j = older;
-    }
-    if (best < static_cast<size_t>(kLzssMinMatch)) best = 0;
+  MatchTrees trees(data, size);
+  for (size_t i = 0; i < size; ++i) {
+    if (i >= kMinDistance) trees.insert(i - kMinDistance);
+    size_t dist = 0;
+    size_t best = trees.search(i, dist);
     // A short distance is copied a pair at a time; a multiple of it that
     // reaches 16 back repeats the same bytes and copies wide.
-    if (best && best_dist < 16) {
-      size_t wide = best_dist * ((16 + best_dist - 1) / best_dist);
-      if (wide <= std::min(i, kWindow) && common_length(data + i, data + i - wide, best) == best) best_dist = wide;
+    if (best && dist < 16) {
+      size_t wide = dist * ((16 + dist - 1) / dist);
+      if (wide <= std::min(i, kWindow) && common_length(data + i, data + i - wide, best) == best) dist = wide;
     }
     longest[i] = static_cast<uint8_t>(best);
-    distance[i] = static_cast<uint16_t>(best_dist);
-    prev_len = best;
-    prev_dist = best_dist;
+    distance[i] = static_cast<uint16_t>(dist);
   }
 }
 

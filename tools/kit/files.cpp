@@ -46,7 +46,9 @@ bool read_file(const std::filesystem::path& path, Bytes& data, std::string& erro
 bool write_checked(const std::filesystem::path& path, const Bytes& data,
                    const std::function<std::string(const Bytes&)>& check, std::string& error) {
   std::filesystem::path dir = path.parent_path().empty() ? "." : path.parent_path();
-  std::string temp = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
+  std::string leaf = ".";
+  leaf.append(path.filename().string()).append(".XXXXXX");
+  std::string temp = (dir / leaf).string();
   int fd = mkstemp(temp.data());
   if (fd < 0) {
     error = failure(path, std::string("cannot create a file beside it: ") + std::strerror(errno));

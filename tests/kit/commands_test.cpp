@@ -1,0 +1,227 @@
+#include "tools/kit/commands.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "install/ops/stream/archive.h"
+#include "temp_dir.h"
+#include "tools/kit/compress.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct KitRun {
+  int code;
+  std::string out, err;
+};
+
+KitRun kit(const std::vector<std::string>& args) {
+  std::ostringstream out, err;
+  int code = kit_main(args, out, err);
+  return {code, out.str(), err.str()};
+}
+
+std::string random_bytes(size_t n, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::string s(n, '\0');
+  for (char& c : s) c = static_cast<char>(rng());
+  return s;
+}
+
+std::string text(size_t n) {
+  std::string s;
+  for (int i = 0; s.size() < n; ++i) s += "Line " + std::to_string(i % 97) + " of the README for the disk\r\n";
+  return s.substr(0, n);
+}
+
+// The names of the files below `dir`, relative, and nothing else.
+std::vector<std::string> tree(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (auto& e : fs::recursive_directory_iterator(dir)) names.push_back(fs::relative(e.path(), dir).string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string header_bytes(const char* dir, const char* name, uint8_t flags, uint32_t stored, uint32_t expanded) {
+  ArchiveEntryHeader h;
+  h.flags = flags;
+  h.stored_size = stored;
+  h.expanded_size = expanded;
+  std::memcpy(h.directory, dir, std::min(std::strlen(dir), sizeof h.directory));
+  std::memcpy(h.file_name, name, std::min(std::strlen(name), sizeof h.file_name));
+  uint8_t bytes[kArchiveHeaderSize];
+  serialize_archive_header(h, bytes);
+  return std::string(reinterpret_cast<char*>(bytes), sizeof bytes);
+}
+
+TEST(kit_commands, Usage) {
+  EXPECT_EQ(kit({"--help"}).code, 0);
+  EXPECT_NE(kit({"--help"}).out.find("kit unpack ARCHIVE DIR"), std::string::npos);
+  for (auto args : std::vector<std::vector<std::string>>{{}, {"compress", "a"}, {"list"}, {"pack", "a", "b", "c"},
+                                                         {"shrink", "a", "b"}}) {
+    KitRun r = kit(args);
+    EXPECT_EQ(r.code, 2) << args.size();
+    EXPECT_NE(r.err.find("usage"), std::string::npos);
+  }
+}
+
+TEST(kit_commands, CompressAndExpand) {
+  TempDir dir;
+  auto in = dir.write("in", "abcabcabc");
+  ASSERT_EQ(kit({"compress", in, (dir / "in.z").string()}).code, 0);
+  EXPECT_EQ(dir.read("in.z"), std::string("LZSS\x09\0\0\0\x00\xE0" "abc" "\x02\x0C\0\0", 17));
+
+  struct Row {
+    const char* what;
+    std::string data;
+  } rows[] = {{"empty", ""}, {"one byte", "x"}, {"runs", std::string(5000, 'a') + std::string(70000, '\0')},
+              {"random", random_bytes(30000, 1)}, {"text", text(80000)}};
+  for (const Row& row : rows) {
+    dir.write("data", row.data);
+    ASSERT_EQ(kit({"compress", (dir / "data").string(), (dir / "data.z").string()}).code, 0) << row.what;
+    ASSERT_EQ(kit({"expand", (dir / "data.z").string(), (dir / "data.x").string()}).code, 0) << row.what;
+    EXPECT_EQ(dir.read("data.x"), row.data) << row.what;
+  }
+  // A plain file comes out as it is.
+  dir.write("plain", "LZSX not packed");
+  ASSERT_EQ(kit({"expand", (dir / "plain").string(), (dir / "plain.x").string()}).code, 0);
+  EXPECT_EQ(dir.read("plain.x"), "LZSX not packed");
+}
+
+TEST(kit_commands, FailuresLeaveNothing) {
+  TempDir dir;
+  dir.write("cut.z", std::string("LZSS\x09\0\0\0\x00\xE0" "abc" "\x02", 14));
+  dir.write("long.z", std::string("LZSS\x0A\0\0\0\x00\xE0" "abc" "\x02\x0C\0\0", 17));
+  for (const char* name : {"cut.z", "long.z", "missing"}) {
+    KitRun r = kit({"expand", (dir / name).string(), (dir / "out").string()});
+    EXPECT_EQ(r.code, 1) << name;
+    EXPECT_NE(r.err.find(name), std::string::npos) << name << ": " << r.err;
+  }
+  EXPECT_EQ(kit({"compress", (dir / "missing").string(), (dir / "out").string()}).code, 1);
+  EXPECT_EQ(kit({"compress", (dir / "cut.z").string(), (dir / "no" / "out").string()}).code, 1);
+  EXPECT_EQ(tree(dir.path()), (std::vector<std::string>{"cut.z", "long.z"}));
+}
+
+TEST(kit_commands, PackListUnpack) {
+  TempDir dir;
+  dir.write("src/readme.txt", text(20000));
+  dir.write("src/EMPTY", "");
+  dir.write("src/ONE.BIN", "1");
+  dir.write("src/gfx/tiles/noise.dat", random_bytes(5000, 2));
+  dir.write("src/gfx/runs.dat", std::string(40000, '\x7F'));
+  dir.write("src/B/A.DAT", "b");
+  ASSERT_EQ(kit({"pack", (dir / "game.arc").string(), (dir / "src").string()}).code, 0);
+
+  KitRun list = kit({"list", (dir / "game.arc").string()});
+  ASSERT_EQ(list.code, 0) << list.err;
+  // Sorted by directory, then name; names in capitals; noise is stored.
+  std::istringstream lines(list.out);
+  std::vector<std::string> rows;
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string d, n, how;
+    words >> d >> n >> how;
+    rows.push_back(d + " " + n + " " + how);
+  }
+  EXPECT_EQ(rows, (std::vector<std::string>{". EMPTY stored", ". ONE.BIN stored", ". README.TXT compressed",
+                                            "B A.DAT stored", "GFX RUNS.DAT compressed",
+                                            "GFX\\TILES NOISE.DAT stored"}));
+
+  ASSERT_EQ(kit({"unpack", (dir / "game.arc").string(), (dir / "out").string()}).code, 0);
+  EXPECT_EQ(tree(dir / "out"), (std::vector<std::string>{"B", "B/A.DAT", "EMPTY", "GFX", "GFX/RUNS.DAT", "GFX/TILES",
+                                                         "GFX/TILES/NOISE.DAT", "ONE.BIN", "README.TXT"}));
+  for (auto [from, to] : std::vector<std::pair<std::string, std::string>>{
+           {"src/readme.txt", "out/README.TXT"}, {"src/gfx/tiles/noise.dat", "out/GFX/TILES/NOISE.DAT"},
+           {"src/gfx/runs.dat", "out/GFX/RUNS.DAT"}, {"src/ONE.BIN", "out/ONE.BIN"}, {"src/EMPTY", "out/EMPTY"}}) {
+    EXPECT_EQ(dir.read(to), dir.read(from)) << to;
+  }
+
+  // An empty directory gives an empty archive.
+  fs::create_directories(dir / "none");
+  ASSERT_EQ(kit({"pack", (dir / "none.arc").string(), (dir / "none").string()}).code, 0);
+  EXPECT_EQ(dir.read("none.arc"), "");
+}
+
+// Output may not overtake the unread stream when it is expanded in place.
+TEST(kit_commands, PackStoresWhatBreaksTheMargin) {
+  TempDir dir;
+  std::string data = std::string(100000, '\0') + random_bytes(60000, 3);
+  dir.write("src/MIXED.DAT", data);
+  Compressed c = lzss_compress(reinterpret_cast<const uint8_t*>(data.data()), data.size());
+  ASSERT_LT(c.stream.size(), data.size()) << "compression would pay";
+  ASSERT_GT(c.lead, data.size() - c.stream.size() + kInPlaceSlack) << "but breaks the margin";
+  ASSERT_EQ(kit({"pack", (dir / "a.arc").string(), (dir / "src").string()}).code, 0);
+  std::string arc = dir.read("a.arc");
+  ASSERT_EQ(arc.size(), kArchiveHeaderSize + data.size());
+  EXPECT_EQ(arc[1], 0) << "stored";
+}
+
+TEST(kit_commands, PackRefusesNamesThatDoNotFit) {
+  struct Row {
+    const char* file;
+  } rows[] = {{"LONGFILENAME.TXT"}, {"A.TEXT"}, {"A B.TXT"}, {"A+B.TXT"}, {"TWO.DOTS.TXT"},
+              {"LONGDIRECTORY/A.TXT"}, {"ABCDEFGH/ABCDEFGH/ABCDEFGH/ABCDE/A.TXT"}};
+  for (const Row& row : rows) {
+    TempDir dir;
+    dir.write("src/GOOD.TXT", "good");
+    dir.write(std::string("src/") + row.file, "bad");
+    KitRun r = kit({"pack", (dir / "a.arc").string(), (dir / "src").string()});
+    EXPECT_EQ(r.code, 1) << row.file;
+    EXPECT_NE(r.err.find(row.file), std::string::npos) << row.file << ": " << r.err;
+    EXPECT_EQ(tree(dir.path()).front(), "src") << row.file << ": something left beside the archive";
+    EXPECT_FALSE(fs::exists(dir / "a.arc")) << row.file;
+  }
+  // Two host names for one DOS name.
+  TempDir dir;
+  dir.write("src/a.txt", "1");
+  dir.write("src/A.TXT", "2");
+  EXPECT_EQ(kit({"pack", (dir / "a.arc").string(), (dir / "src").string()}).code, 1);
+  EXPECT_FALSE(fs::exists(dir / "a.arc"));
+}
+
+TEST(kit_commands, UnpackRefusesHostileArchives) {
+  std::string good = header_bytes("", "FIRST.TXT", 0, 2, 2) + "ok";
+  struct Row {
+    const char* what;
+    std::string member;
+  } rows[] = {
+      {"parent directory", header_bytes("..", "EVIL.TXT", 0, 1, 1) + "x"},
+      {"parent inside", header_bytes("A\\..\\..", "EVIL.TXT", 0, 1, 1) + "x"},
+      {"parent name", header_bytes("", "..", 0, 1, 1) + "x"},
+      {"drive", header_bytes("C:\\", "EVIL.TXT", 0, 1, 1) + "x"},
+      {"leading backslash", header_bytes("\\TMP", "EVIL.TXT", 0, 1, 1) + "x"},
+      {"leading slash", header_bytes("/tmp", "EVIL.TXT", 0, 1, 1) + "x"},
+      {"separator in the name", header_bytes("", "A/EVIL.TXT", 0, 1, 1) + "x"},
+      {"directory without NUL", header_bytes("ABCDEFGHIJKLMNOPQRSTUVWXYZ012345", "EVIL.TXT", 0, 1, 1) + "x"},
+      {"name without NUL", header_bytes("", "ABCDEFGHIJKLMNOP", 0, 1, 1) + "x"},
+      {"stored past its block", header_bytes("", "EVIL.TXT", 0x80, 4098, 1) + std::string(4098, '\0')},
+      {"damaged stream", header_bytes("", "EVIL.TXT", 0x80, 3, 9) + "\x00\xE0" "a"},
+      {"body cut short", header_bytes("", "EVIL.TXT", 0, 10, 10) + "x"},
+  };
+  for (const Row& row : rows) {
+    TempDir dir;
+    dir.write("bad.arc", good + row.member);
+    KitRun r = kit({"unpack", (dir / "bad.arc").string(), (dir / "box" / "out").string()});
+    EXPECT_EQ(r.code, 1) << row.what;
+    EXPECT_NE(r.err.find("bad.arc"), std::string::npos) << row.what << ": " << r.err;
+    // The members before it are unpacked, as the installer does; nothing
+    // else is written anywhere.
+    EXPECT_EQ(tree(dir.path()), (std::vector<std::string>{"bad.arc", "box", "box/out", "box/out/FIRST.TXT"}))
+        << row.what;
+    EXPECT_EQ(kit({"list", (dir / "bad.arc").string()}).code, 1) << row.what;
+  }
+  // A header cut short at the end is ignored.
+  TempDir dir;
+  dir.write("tail.arc", good + std::string(20, 'T'));
+  EXPECT_EQ(kit({"unpack", (dir / "tail.arc").string(), (dir / "out").string()}).code, 0);
+  EXPECT_EQ(dir.read("out/FIRST.TXT"), "ok");
+}
+
+}  // namespace
