@@ -1,0 +1,57 @@
+// The installer binary in a real terminal: it takes the screen for its
+// window, answers a key, gives the terminal back and then prints the
+// script's closing text there.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "temp_dir.h"
+#include "tmux_session.h"
+
+namespace {
+
+std::string env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+
+TEST(EngineTerminal, ClosingTextAfterTheScreenIsGivenBack) {
+  if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+  const std::filesystem::path program = std::filesystem::path(env("KIT_BIN_DIR")) / "install";
+  ASSERT_TRUE(std::filesystem::exists(program)) << program;
+
+  // A kit directory as shipped: the program (a link, so that the kit is its
+  // source root) beside its script; drive C: a target.
+  TempDir dir;
+  const auto kit = dir / "kit";
+  std::filesystem::create_directories(kit);
+  std::filesystem::create_directories(dir / "c");
+  std::filesystem::create_symlink(program, kit / "INSTALL");
+  dir.write("kit/GO.S",
+            "MAIN \"Terminal Test\"\r\n"
+            "PROMPT MESSAGE \"Ready to finish.\" \"Press Enter.\"\r\n"
+            "IF OK { END \"Installed from the kit.\\nHave fun\" }\r\n"
+            "END \"Cancelled\"\r\n");
+
+  // The shell stays a moment after the installer, so that the pane is read
+  // before tmux writes its own end-of-pane line (which scrolls a row away).
+  TmuxSession s("./INSTALL GO.S; status=$?; sleep 2; (exit $status)", {.cwd = kit.string(),
+                                   .env = {{"DOS_DRIVE_A", kit.string()},
+                                           {"DOS_DRIVE_C", (dir / "c").string()},
+                                           {"LSAN_OPTIONS", env("LSAN_OPTIONS")}}});
+  ASSERT_TRUE(s.started());
+  ASSERT_TRUE(s.wait_for("Ready to finish.", 15000)) << s.capture();
+  EXPECT_NE(s.capture().find("Terminal Test"), std::string::npos) << s.capture();
+  s.send_keys({"Enter"});
+
+  ASSERT_TRUE(s.wait_for("Have fun", 15000)) << s.capture();
+  const std::string screen = s.capture();
+  EXPECT_NE(screen.find("Installed from the kit.\nHave fun\n"), std::string::npos) << screen;
+  // The window is gone: the terminal shows its own screen again.
+  EXPECT_EQ(screen.find("Terminal Test"), std::string::npos) << screen;
+  EXPECT_EQ(s.format("#{alternate_on}"), "0");
+  EXPECT_EQ(s.wait_exit(15000), 0) << s.capture();
+}
+
+}  // namespace
