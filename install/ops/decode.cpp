@@ -67,11 +67,13 @@ bool expand_member(dos::Stream& archive, dos::Stream& output, const ArchiveEntry
     if (archive.read(body + done, chunk) != chunk) return fail();
     done += chunk;
   }
-  // The stream is not checked; whatever it gives, the output holds exactly
-  // expanded_size bytes, and what the stream did not fill is zero rather than
-  // whatever the block held.
-  const ExpandResult result = lzss_expand(body, header.stored_size, block.data(), header.expanded_size);
-  std::memset(block.data() + result.written, 0, header.expanded_size - result.written);
+  // The stream is not checked, and it may run on into the margin; whatever it
+  // gives, the output holds exactly expanded_size bytes, and what the stream
+  // did not fill is zero rather than whatever the block held.
+  const size_t room = size_t{paragraphs} * dos::kParagraph;
+  const ExpandResult result = lzss_expand(body, header.stored_size, block.data(), room);
+  if (result.written < header.expanded_size)
+    std::memset(block.data() + result.written, 0, header.expanded_size - result.written);
   for (uint32_t done = 0; done < header.expanded_size;) {
     if (should_stop()) return false;
     const uint32_t chunk = std::min(kChunk, header.expanded_size - done);
