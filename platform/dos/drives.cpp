@@ -179,11 +179,11 @@ std::string drive_real_root(int drive) {
   return d ? host::real_path(d->root) : std::string{};
 }
 
-char drive_prefix(const std::string& path, std::string& rest) {
+char drive_prefix(const std::string& path, std::string_view& rest) {
   if (path.size() >= 2 && path[1] == ':') {
     char c = upper(path[0]);
     if (c >= 'A' && c <= 'Z') {
-      rest = path.substr(2);
+      rest = std::string_view(path).substr(2);
       return c;
     }
   }
@@ -203,8 +203,8 @@ void init_drives(const char* argv0) {
   }
 
   std::string prog = program_host_path(argv0);
-  std::string prog_dir = prog.substr(0, prog.rfind('/'));
-  if (prog_dir.empty()) prog_dir = "/";
+  size_t slash = prog.rfind('/');
+  std::string prog_dir = slash == 0 || slash == std::string::npos ? std::string(1, '/') : prog.substr(0, slash);
   std::string prog_dir_real = host::real_path(prog_dir);
   if (prog_dir_real.empty()) prog_dir_real = prog_dir;
   int prog_drive = drive_holding(prog_dir_real);
@@ -231,7 +231,7 @@ void init_drives(const char* argv0) {
   if (prog_drive) {
     std::string root = host::real_path(t.drives[static_cast<size_t>(prog_drive - 1)]->root);
     std::string dir = root.empty() ? "\\" : dos_below(root, prog_dir_real).value_or("\\");
-    std::string name = upper(prog.substr(prog.rfind('/') + 1));
+    std::string name = upper(prog.substr(slash == std::string::npos ? 0 : slash + 1));
     t.program = std::string(1, static_cast<char>('A' + prog_drive - 1)) + ":" + (dir == "\\" ? "" : dir) + "\\" + name;
   }
 }
@@ -286,7 +286,7 @@ std::optional<std::string> current_directory(int drive) {
 Error resolve(const std::string& path, Resolved& out, bool create) {
   out = Resolved{};
   if (path.size() > static_cast<size_t>(kMaxPath)) return Error::path_not_found;
-  std::string rest;
+  std::string_view rest;
   char letter = detail::drive_prefix(path, rest);
   int number = letter ? letter - 'A' + 1 : table().current;
   Drive* d = drive_of(number);
@@ -358,9 +358,7 @@ Error change_directory(const std::string& path) {
   Error e = resolve(path, r);
   if (e == Error::file_not_found || (e == Error::none && !r.directory)) return Error::path_not_found;
   if (e != Error::none) return e;
-  std::string rest;
-  detail::drive_prefix(r.dos, rest);
-  drive_of(r.dos[0] - 'A' + 1)->cwd = rest;
+  drive_of(r.dos[0] - 'A' + 1)->cwd = r.dos.substr(2);
   return Error::none;
 }
 
@@ -377,8 +375,7 @@ Error remove_directory(const std::string& path) {
   Error e = resolve(path, r);
   if (e == Error::file_not_found || (e == Error::none && !r.directory)) return Error::path_not_found;
   if (e != Error::none) return e;
-  std::string rest;
-  detail::drive_prefix(r.dos, rest);
+  std::string rest = r.dos.substr(2);
   // DOS refuses to remove a root or any drive's current directory.
   if (rest == "\\" || drive_of(r.dos[0] - 'A' + 1)->cwd == rest) return Error::access_denied;
   return host::remove_directory(r.host);

@@ -1,8 +1,10 @@
 #include "platform/dos/file.h"
 
 #include <fcntl.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string_view>
@@ -18,6 +20,11 @@ namespace {
 // this large goes straight between the caller's memory and the file.
 constexpr size_t kBufferSize = 32 * 1024;
 
+// The host moves whole pages fastest: large transfers are cut so that they
+// end on a page boundary of the file, and the few bytes beyond wait in the
+// buffer. A copy in chunks of 64,000 bytes then runs as fast as one in 64 KiB.
+constexpr int64_t kPage = 4096;
+
 // DOS runs a program by its extension, so these get the host's execute bit.
 bool is_program_name(const std::string& dos_path) {
   size_t slash = dos_path.rfind('\\');
@@ -32,20 +39,70 @@ Error write_error(int err) {
   return e == Error::disk_full ? e : Error::write_fault;
 }
 
+// Writes every byte of the vector; the count that reached the file, short on
+// error with `err` set.
+size_t write_all(int fd, struct iovec* iov, int count, int& err) {
+  size_t done = 0;
+  while (count > 0) {
+    if (iov->iov_len == 0) {
+      ++iov;
+      --count;
+      continue;
+    }
+    ssize_t n = ::writev(fd, iov, count);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      err = n < 0 ? errno : ENOSPC;
+      break;
+    }
+    done += static_cast<size_t>(n);
+    for (size_t left = static_cast<size_t>(n); left > 0; ++iov, --count) {
+      size_t step = std::min(left, iov->iov_len);
+      iov->iov_base = static_cast<char*>(iov->iov_base) + step;
+      iov->iov_len -= step;
+      left -= step;
+      if (iov->iov_len > 0) break;
+    }
+  }
+  return done;
+}
+
+ssize_t read_some(int fd, struct iovec* iov, int count) {
+  ssize_t n;
+  do n = ::readv(fd, iov, count);
+  while (n < 0 && errno == EINTR);
+  return n;
+}
+
+// Bytes from `pos` + `bytes` to the next page boundary.
+size_t to_page(int64_t pos, size_t bytes) {
+  return pos < 0 ? 0 : static_cast<size_t>((kPage - (pos + static_cast<int64_t>(bytes)) % kPage) % kPage);
+}
+
 }  // namespace
 
 struct Stream::Impl {
   int fd = -1;
   bool readable = false;
   bool writable = false;
+  bool append = false;
   bool text = false;
   std::vector<char> buf;
   size_t rpos = 0, rlen = 0;  // unread bytes of the last fill
   size_t wlen = 0;            // bytes written but not yet passed to the host
 
+  int64_t host_pos() const { return ::lseek(fd, 0, SEEK_CUR); }
   // Passes buffered output to the host. What cannot be written is dropped,
   // and the stream keeps the error.
-  bool flush(Error& error);
+  bool flush(Error& error) {
+    if (wlen == 0) return true;
+    struct iovec iov = {buf.data(), wlen};
+    int err = 0;
+    bool ok = write_all(fd, &iov, 1, err) == wlen;
+    wlen = 0;
+    if (!ok) error = write_error(err);
+    return ok;
+  }
   // Gives back read-ahead so that the host position is the stream's position.
   void drop_read_ahead() {
     if (rlen > rpos) ::lseek(fd, -static_cast<off_t>(rlen - rpos), SEEK_CUR);
@@ -90,6 +147,7 @@ std::unique_ptr<Stream> Stream::open(const std::string& path, const char* mode, 
   s->impl_->fd = fd;
   s->impl_->readable = update || m[0] == 'r';
   s->impl_->writable = writes;
+  s->impl_->append = m[0] == 'a';
   s->impl_->text = text;
   s->impl_->buf.resize(kBufferSize);
   if (error) *error = Error::none;
@@ -100,50 +158,10 @@ Stream::~Stream() {
   if (impl_ && impl_->fd >= 0) close();
 }
 
-namespace {
-
-// Writes all of `bytes`; the count that reached the file, short on error.
-size_t write_all(int fd, const char* p, size_t bytes, int& err) {
-  size_t done = 0;
-  while (done < bytes) {
-    ssize_t n = ::write(fd, p + done, bytes - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      err = n < 0 ? errno : ENOSPC;
-      break;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return done;
-}
-
-ssize_t read_some(int fd, char* p, size_t bytes) {
-  ssize_t n;
-  do n = ::read(fd, p, bytes);
-  while (n < 0 && errno == EINTR);
-  return n;
-}
-
-}  // namespace
-
-bool Stream::Impl::flush(Error& error) {
-  if (wlen == 0) return true;
-  int err = 0;
-  size_t done = write_all(fd, buf.data(), wlen, err);
-  bool ok = done == wlen;
-  wlen = 0;
-  if (!ok) error = write_error(err);
-  return ok;
-}
-
 size_t Stream::read(void* buffer, size_t bytes) {
   Impl& s = *impl_;
-  if (s.fd < 0) {
-    error_ = Error::invalid_handle;
-    return 0;
-  }
-  if (!s.readable) {
-    error_ = Error::access_denied;
+  if (s.fd < 0 || !s.readable) {
+    error_ = s.fd < 0 ? Error::invalid_handle : Error::access_denied;
     return 0;
   }
   char* out = static_cast<char*>(buffer);
@@ -162,9 +180,13 @@ size_t Stream::read(void* buffer, size_t bytes) {
       done += n;
       continue;
     }
+    // A large read goes straight into the caller's memory; what it takes
+    // beyond, up to a page boundary, is read ahead into the buffer.
     size_t want = bytes - done;
     bool direct = want >= s.buf.size();
-    ssize_t n = direct ? read_some(s.fd, out + done, want) : read_some(s.fd, s.buf.data(), s.buf.size());
+    struct iovec iov[2] = {{out + done, want}, {s.buf.data(), direct ? to_page(s.host_pos(), want) : 0}};
+    if (!direct) iov[0] = {s.buf.data(), s.buf.size()};
+    ssize_t n = read_some(s.fd, iov, iov[1].iov_len ? 2 : 1);
     if (n < 0) {
       error_ = Error::read_fault;
       break;
@@ -173,11 +195,14 @@ size_t Stream::read(void* buffer, size_t bytes) {
       eof_ = true;
       break;
     }
+    size_t got = static_cast<size_t>(n);
     if (direct) {
-      done += static_cast<size_t>(n);
+      done += std::min(got, want);
+      s.rpos = 0;
+      s.rlen = got > want ? got - want : 0;
     } else {
       s.rpos = 0;
-      s.rlen = static_cast<size_t>(n);
+      s.rlen = got;
     }
   }
   return done;
@@ -185,12 +210,8 @@ size_t Stream::read(void* buffer, size_t bytes) {
 
 size_t Stream::write(const void* buffer, size_t bytes) {
   Impl& s = *impl_;
-  if (s.fd < 0) {
-    error_ = Error::invalid_handle;
-    return 0;
-  }
-  if (!s.writable) {
-    error_ = Error::access_denied;
+  if (s.fd < 0 || !s.writable) {
+    error_ = s.fd < 0 ? Error::invalid_handle : Error::access_denied;
     return 0;
   }
   s.drop_read_ahead();
@@ -208,16 +229,26 @@ size_t Stream::write(const void* buffer, size_t bytes) {
     s.wlen += bytes;
     return bytes;
   }
-  if (!s.flush(error_)) return 0;
-  if (bytes < s.buf.size()) {
-    std::memcpy(s.buf.data(), in, bytes);
-    s.wlen = bytes;
-    return bytes;
+  // The buffered bytes and the new ones go out together, up to the last page
+  // boundary; the rest, less than a page, stays in the buffer.
+  size_t keep = 0;
+  if (!s.append) {
+    int64_t pos = s.host_pos();
+    if (pos >= 0) keep = std::min(bytes, static_cast<size_t>((pos + static_cast<int64_t>(s.wlen + bytes)) % kPage));
   }
+  struct iovec iov[2] = {{s.buf.data(), s.wlen}, {const_cast<char*>(in), bytes - keep}};
+  size_t total = s.wlen + bytes - keep;
   int err = 0;
-  size_t done = write_all(s.fd, in, bytes, err);
-  if (done < bytes) error_ = write_error(err);
-  return done;
+  size_t written = write_all(s.fd, iov, 2, err);
+  if (written < total) {
+    error_ = write_error(err);
+    size_t mine = written > s.wlen ? written - s.wlen : 0;
+    s.wlen = 0;
+    return mine;
+  }
+  std::memcpy(s.buf.data(), in + bytes - keep, keep);
+  s.wlen = keep;
+  return bytes;
 }
 
 int Stream::get() {
@@ -229,7 +260,8 @@ int Stream::get() {
         return -1;
       }
       if (!s.flush(error_)) return -1;
-      ssize_t n = read_some(s.fd, s.buf.data(), s.buf.size());
+      struct iovec iov = {s.buf.data(), s.buf.size()};
+      ssize_t n = read_some(s.fd, &iov, 1);
       if (n <= 0) {
         if (n < 0) error_ = Error::read_fault;
         else eof_ = true;
@@ -289,6 +321,71 @@ bool Stream::close() {
   if (::close(s.fd) != 0 && error_ == Error::none) error_ = write_error(errno);
   s.fd = -1;
   return error_ == Error::none;
+}
+
+size_t copy_data(Stream& from, Stream& to, size_t bytes) {
+  Stream::Impl& f = *from.impl_;
+  Stream::Impl& t = *to.impl_;
+  size_t done = 0;
+  // Only a pair of binary handles can be copied inside the host; an appending
+  // one cannot (and has no page boundary to keep).
+  bool host_copy = f.fd >= 0 && t.fd >= 0 && f.readable && t.writable && !f.text && !t.text && !t.append;
+  if (host_copy) {
+    if (!f.flush(from.error_)) return 0;
+    t.drop_read_ahead();
+    if (f.rpos < f.rlen) {
+      size_t n = std::min(bytes, f.rlen - f.rpos);
+      size_t w = to.write(f.buf.data() + f.rpos, n);
+      f.rpos += w;
+      done += w;
+      if (w < n || f.rpos < f.rlen) return done;
+    }
+  }
+  while (host_copy && done < bytes) {
+    // Bytes up to the next page boundary of the output, and the last bytes
+    // of the request, are read straight into the output buffer; whole pages
+    // between are copied by the host. The bytes at the end wait in the buffer
+    // until the next call fills their page.
+    size_t remaining = bytes - done;
+    int64_t out_end = t.host_pos() + static_cast<int64_t>(t.wlen);
+    size_t gap = to_page(out_end, 0);
+    if (gap > 0 || remaining < static_cast<size_t>(kPage)) {
+      size_t n = gap > 0 ? std::min(gap, remaining) : remaining;
+      if (t.wlen + n > t.buf.size() && !t.flush(to.error_)) return done;
+      struct iovec iov = {t.buf.data() + t.wlen, n};
+      ssize_t got = read_some(f.fd, &iov, 1);
+      if (got <= 0) {
+        if (got < 0) from.error_ = Error::read_fault;
+        else from.eof_ = true;
+        return done;
+      }
+      t.wlen += static_cast<size_t>(got);
+      done += static_cast<size_t>(got);
+      if (to_page(out_end, static_cast<size_t>(got)) == 0 && !t.flush(to.error_)) return done;
+      continue;
+    }
+    if (!t.flush(to.error_)) return done;  // buffered bytes come first
+    size_t middle = remaining / kPage * kPage;
+    ssize_t n = ::copy_file_range(f.fd, nullptr, t.fd, nullptr, middle, 0);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+    } else if (n < 0 && write_error(errno) == Error::disk_full) {
+      to.error_ = Error::disk_full;
+      return done;
+    } else {
+      host_copy = false;  // not between these files, or the end: reading tells which
+    }
+  }
+  std::vector<char> buf(done < bytes ? kBufferSize : 0);
+  while (done < bytes) {
+    size_t want = std::min(bytes - done, buf.size());
+    size_t n = from.read(buf.data(), want);
+    size_t w = n ? to.write(buf.data(), n) : 0;
+    done += w;
+    if (n < want || w < n) break;
+  }
+  return done;
 }
 
 Error get_attributes(const std::string& path, uint8_t& attributes) {

@@ -39,12 +39,20 @@ class Stream {
   Error error() const { return error_; }
 
  private:
+  friend size_t copy_data(Stream& from, Stream& to, size_t bytes);
   Stream() = default;
   struct Impl;
   std::unique_ptr<Impl> impl_;
   bool eof_ = false;
   Error error_ = Error::none;
 };
+
+// Moves up to `bytes` from `from`, at its position, to `to`, as read() and
+// then write() of the same count would, but inside the host where it can, so
+// that the bytes never pass through the program's memory. The count that
+// reached `to`: short at the end of `from` (its eof()) or on an error, which
+// the error() of the stream at fault tells.
+size_t copy_data(Stream& from, Stream& to, size_t bytes);
 
 // Attribute bits of DOS.
 enum Attribute : uint8_t {

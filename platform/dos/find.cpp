@@ -13,7 +13,7 @@ namespace dos {
 Error find_first(const std::string& pattern, uint8_t attribute_mask, FindData& data) {
   data = FindData{};
   if (pattern.size() > static_cast<size_t>(kMaxPath)) return Error::path_not_found;
-  std::string rest;
+  std::string_view rest;
   detail::drive_prefix(pattern, rest);
   size_t cut = rest.find_last_of("\\/");
   size_t split = pattern.size() - rest.size() + (cut == std::string::npos ? 0 : cut + 1);

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/dos/error.h"
@@ -29,6 +30,6 @@ std::string drive_real_root(int drive);
 
 // A drive letter parsed from the front of `path`: 'A'..'Z', or 0 when the
 // path carries none. `rest` gets what follows the colon.
-char drive_prefix(const std::string& path, std::string& rest);
+char drive_prefix(const std::string& path, std::string_view& rest);
 
 }  // namespace dos::detail

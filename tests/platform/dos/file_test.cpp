@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -17,6 +18,14 @@ namespace {
 using DosFile = DosDrive;
 using dos::Error;
 using dos::Stream;
+
+// Where two byte strings first differ (the shorter one's length when one is a
+// prefix of the other), or -1 when they are equal.
+long first_difference(const std::string& a, const std::string& b) {
+  if (a == b) return -1;
+  auto m = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+  return static_cast<long>(m.first - a.begin());
+}
 
 std::string read_all(Stream& s, size_t chunk) {
   std::string out;
@@ -131,7 +140,7 @@ TEST_F(DosFile, MixedSizesRoundTrip) {
     pos += n;
   }
   ASSERT_TRUE(w->close());
-  ASSERT_EQ(c.read("BIG.DAT"), data);
+  ASSERT_EQ(first_difference(c.read("BIG.DAT"), data), -1);
 
   auto r = Stream::open("BIG.DAT", "rb");
   ASSERT_NE(r, nullptr);
@@ -144,7 +153,49 @@ TEST_F(DosFile, MixedSizesRoundTrip) {
   }
   EXPECT_TRUE(r->eof());
   EXPECT_EQ(r->error(), Error::none);
-  EXPECT_EQ(back, data);
+  EXPECT_EQ(first_difference(back, data), -1);
+}
+
+TEST_F(DosFile, CopyDataMovesWhatReadAndWriteWould) {
+  std::string data(200000, '\0');
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>((i * 31) ^ (i >> 9));
+  c.write("SRC.BIN", data);
+  auto in = Stream::open("SRC.BIN", "rb");
+  auto out = Stream::open("DST.BIN", "wb+");
+  ASSERT_TRUE(in && out);
+  char head[10];
+  ASSERT_EQ(in->read(head, 10), 10u);  // leaves read-ahead in the source
+  ASSERT_EQ(out->write(head, 10), 10u);  // and buffered bytes in the destination
+  const size_t chunks[] = {3, 64000, 4096, 50000, 1, 70000, 20000};
+  size_t pos = 10;
+  for (size_t chunk : chunks) {
+    size_t expect = std::min(chunk, data.size() - pos);
+    ASSERT_EQ(dos::copy_data(*in, *out, chunk), expect) << "chunk " << chunk << " at " << pos;
+    pos += expect;
+    ASSERT_EQ(out->tell(), static_cast<int64_t>(pos));
+  }
+  EXPECT_EQ(pos, data.size());
+  EXPECT_EQ(dos::copy_data(*in, *out, 100), 0u);
+  EXPECT_TRUE(in->eof());
+  ASSERT_TRUE(out->close());
+  EXPECT_EQ(first_difference(c.read("DST.BIN"), data), -1);
+
+  // Text streams translate on the way, as their write() does.
+  c.write("LINES.TXT", "a\nb\n");
+  auto text_in = Stream::open("LINES.TXT", "rb");
+  auto text_out = Stream::open("CRLF.TXT", "wt");
+  ASSERT_EQ(dos::copy_data(*text_in, *text_out, 100), 4u);
+  ASSERT_TRUE(text_out->close());
+  EXPECT_EQ(c.read("CRLF.TXT"), "a\r\nb\r\n");
+
+  // A full device: a short count and the error on the destination.
+  dos::configure_drives({{'C', c.str()}, {'D', "/dev"}}, 'C');
+  auto src = Stream::open("SRC.BIN", "rb");
+  auto full = Stream::open("D:\\FULL", "wb");
+  ASSERT_TRUE(src && full);
+  EXPECT_LT(dos::copy_data(*src, *full, 100000), 100000u);
+  EXPECT_EQ(full->error(), Error::disk_full);
+  EXPECT_FALSE(full->close());
 }
 
 TEST_F(DosFile, ProgramsGetTheExecuteBit) {
