@@ -16,14 +16,14 @@
 namespace dos {
 namespace {
 
-// Large enough that small records cost few system calls; a transfer at least
-// this large goes straight between the caller's memory and the file.
-constexpr size_t kBufferSize = 32 * 1024;
-
-// The host moves whole pages fastest: large transfers are cut so that they
-// end on a page boundary of the file, and the few bytes beyond wait in the
-// buffer. A copy in chunks of 64,000 bytes then runs as fast as one in 64 KiB.
-constexpr int64_t kPage = 4096;
+// The host's page cache moves whole blocks of 64 KiB fastest (smaller or
+// unaligned transfers cost up to half as much again), so the buffer holds one
+// block, transfers are cut to end on a block boundary of the file, and the
+// bytes beyond wait in the buffer. A copy in chunks of 64,000 bytes then runs
+// as one in chunks of 64 KiB. A transfer larger than the buffer goes straight
+// between the caller's memory and the file.
+constexpr size_t kBufferSize = 64 * 1024;
+constexpr int64_t kBlock = 64 * 1024;
 
 // DOS runs a program by its extension, so these get the host's execute bit.
 bool is_program_name(const std::string& dos_path) {
@@ -74,9 +74,10 @@ ssize_t read_some(int fd, struct iovec* iov, int count) {
   return n;
 }
 
-// Bytes from `pos` + `bytes` to the next page boundary.
-size_t to_page(int64_t pos, size_t bytes) {
-  return pos < 0 ? 0 : static_cast<size_t>((kPage - (pos + static_cast<int64_t>(bytes)) % kPage) % kPage);
+// Bytes from `pos` + `bytes` to the next block boundary (none when the
+// position is unknown, as on a pipe).
+size_t to_block(int64_t pos, size_t bytes) {
+  return pos < 0 ? 0 : static_cast<size_t>((kBlock - (pos + static_cast<int64_t>(bytes)) % kBlock) % kBlock);
 }
 
 }  // namespace
@@ -102,6 +103,15 @@ struct Stream::Impl {
     wlen = 0;
     if (!ok) error = write_error(err);
     return ok;
+  }
+  // Reads ahead into the empty buffer, up to the next block boundary.
+  ssize_t fill() {
+    size_t want = to_block(host_pos(), 0);
+    struct iovec iov = {buf.data(), want ? want : buf.size()};
+    ssize_t n = read_some(fd, &iov, 1);
+    rpos = 0;
+    rlen = n > 0 ? static_cast<size_t>(n) : 0;
+    return n;
   }
   // Gives back read-ahead so that the host position is the stream's position.
   void drop_read_ahead() {
@@ -181,28 +191,25 @@ size_t Stream::read(void* buffer, size_t bytes) {
       continue;
     }
     // A large read goes straight into the caller's memory; what it takes
-    // beyond, up to a page boundary, is read ahead into the buffer.
+    // beyond, up to a block boundary, is read ahead into the buffer.
     size_t want = bytes - done;
-    bool direct = want >= s.buf.size();
-    struct iovec iov[2] = {{out + done, want}, {s.buf.data(), direct ? to_page(s.host_pos(), want) : 0}};
-    if (!direct) iov[0] = {s.buf.data(), s.buf.size()};
-    ssize_t n = read_some(s.fd, iov, iov[1].iov_len ? 2 : 1);
-    if (n < 0) {
-      error_ = Error::read_fault;
-      break;
-    }
-    if (n == 0) {
-      eof_ = true;
-      break;
-    }
-    size_t got = static_cast<size_t>(n);
-    if (direct) {
-      done += std::min(got, want);
-      s.rpos = 0;
-      s.rlen = got > want ? got - want : 0;
+    ssize_t n;
+    if (want >= s.buf.size()) {
+      struct iovec iov[2] = {{out + done, want}, {s.buf.data(), to_block(s.host_pos(), want)}};
+      n = read_some(s.fd, iov, iov[1].iov_len ? 2 : 1);
+      if (n > 0) {
+        size_t got = static_cast<size_t>(n);
+        done += std::min(got, want);
+        s.rpos = 0;
+        s.rlen = got > want ? got - want : 0;
+      }
     } else {
-      s.rpos = 0;
-      s.rlen = got;
+      n = s.fill();
+    }
+    if (n <= 0) {
+      if (n < 0) error_ = Error::read_fault;
+      else eof_ = true;
+      break;
     }
   }
   return done;
@@ -229,12 +236,12 @@ size_t Stream::write(const void* buffer, size_t bytes) {
     s.wlen += bytes;
     return bytes;
   }
-  // The buffered bytes and the new ones go out together, up to the last page
-  // boundary; the rest, less than a page, stays in the buffer.
+  // The buffered bytes and the new ones go out together, up to the last block
+  // boundary; the rest, less than a block, stays in the buffer.
   size_t keep = 0;
   if (!s.append) {
     int64_t pos = s.host_pos();
-    if (pos >= 0) keep = std::min(bytes, static_cast<size_t>((pos + static_cast<int64_t>(s.wlen + bytes)) % kPage));
+    if (pos >= 0) keep = std::min(bytes, static_cast<size_t>((pos + static_cast<int64_t>(s.wlen + bytes)) % kBlock));
   }
   struct iovec iov[2] = {{s.buf.data(), s.wlen}, {const_cast<char*>(in), bytes - keep}};
   size_t total = s.wlen + bytes - keep;
@@ -260,15 +267,12 @@ int Stream::get() {
         return -1;
       }
       if (!s.flush(error_)) return -1;
-      struct iovec iov = {s.buf.data(), s.buf.size()};
-      ssize_t n = read_some(s.fd, &iov, 1);
+      ssize_t n = s.fill();
       if (n <= 0) {
         if (n < 0) error_ = Error::read_fault;
         else eof_ = true;
         return -1;
       }
-      s.rpos = 0;
-      s.rlen = static_cast<size_t>(n);
     }
     return static_cast<unsigned char>(s.buf[s.rpos++]);
   };
@@ -328,7 +332,7 @@ size_t copy_data(Stream& from, Stream& to, size_t bytes) {
   Stream::Impl& t = *to.impl_;
   size_t done = 0;
   // Only a pair of binary handles can be copied inside the host; an appending
-  // one cannot (and has no page boundary to keep).
+  // one cannot (and has no block boundary to keep).
   bool host_copy = f.fd >= 0 && t.fd >= 0 && f.readable && t.writable && !f.text && !t.text && !t.append;
   if (host_copy) {
     if (!f.flush(from.error_)) return 0;
@@ -342,14 +346,14 @@ size_t copy_data(Stream& from, Stream& to, size_t bytes) {
     }
   }
   while (host_copy && done < bytes) {
-    // Bytes up to the next page boundary of the output, and the last bytes
-    // of the request, are read straight into the output buffer; whole pages
+    // Bytes up to the next block boundary of the output, and the last bytes
+    // of the request, are read straight into the output buffer; whole blocks
     // between are copied by the host. The bytes at the end wait in the buffer
-    // until the next call fills their page.
+    // until the next call fills their block.
     size_t remaining = bytes - done;
     int64_t out_end = t.host_pos() + static_cast<int64_t>(t.wlen);
-    size_t gap = to_page(out_end, 0);
-    if (gap > 0 || remaining < static_cast<size_t>(kPage)) {
+    size_t gap = to_block(out_end, 0);
+    if (gap > 0 || remaining < static_cast<size_t>(kBlock)) {
       size_t n = gap > 0 ? std::min(gap, remaining) : remaining;
       if (t.wlen + n > t.buf.size() && !t.flush(to.error_)) return done;
       struct iovec iov = {t.buf.data() + t.wlen, n};
@@ -361,11 +365,11 @@ size_t copy_data(Stream& from, Stream& to, size_t bytes) {
       }
       t.wlen += static_cast<size_t>(got);
       done += static_cast<size_t>(got);
-      if (to_page(out_end, static_cast<size_t>(got)) == 0 && !t.flush(to.error_)) return done;
+      if (to_block(out_end, static_cast<size_t>(got)) == 0 && !t.flush(to.error_)) return done;
       continue;
     }
     if (!t.flush(to.error_)) return done;  // buffered bytes come first
-    size_t middle = remaining / kPage * kPage;
+    size_t middle = remaining / kBlock * kBlock;
     ssize_t n = ::copy_file_range(f.fd, nullptr, t.fd, nullptr, middle, 0);
     if (n > 0) {
       done += static_cast<size_t>(n);

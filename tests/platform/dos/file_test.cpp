@@ -221,7 +221,7 @@ TEST_F(DosFile, FullDeviceReportsTheFailure) {
 
   s = Stream::open("D:\\FULL", "wb");
   ASSERT_NE(s, nullptr);
-  std::vector<char> chunk(64000, 'x');
+  std::vector<char> chunk(100000, 'x');  // more than the buffer holds
   EXPECT_EQ(s->write(chunk.data(), chunk.size()), 0u);
   EXPECT_EQ(s->error(), Error::disk_full);
   EXPECT_FALSE(s->close());
@@ -236,7 +236,7 @@ TEST_F(DosFile, FileSizeLimitGivesAShortCount) {
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
 
   auto s = Stream::open("LIMIT.DAT", "wb");
-  std::vector<char> chunk(64000, 'x');
+  std::vector<char> chunk(70000, 'x');  // more than the buffer holds
   size_t first = s ? s->write(chunk.data(), chunk.size()) : 0;
   size_t second = s ? s->write(chunk.data(), chunk.size()) : 0;
   Error error = s ? s->error() : Error::invalid_handle;
@@ -244,8 +244,8 @@ TEST_F(DosFile, FileSizeLimitGivesAShortCount) {
 
   setrlimit(RLIMIT_FSIZE, &saved);
   signal(SIGXFSZ, old);
-  EXPECT_EQ(first, 64000u);
-  EXPECT_EQ(second, 36000u);
+  EXPECT_EQ(first, 70000u);
+  EXPECT_EQ(second, 30000u);
   EXPECT_EQ(error, Error::disk_full);
   EXPECT_FALSE(closed);
   EXPECT_EQ(fs::file_size(c / "LIMIT.DAT"), 100000u);
