@@ -258,6 +258,26 @@ TEST_F(ScreenTerminal, KeysArriveAsBiosKeystrokes) {
   EXPECT_EQ(s->wait_exit(), 0);
 }
 
+TEST_F(ScreenTerminal, OnlyChangedCellsAreSent) {
+  auto s = start();
+  ASSERT_TRUE(s->wait_for("BRIGHT")) << s->capture();
+  std::string bytes = (dir / "bytes").string();
+  ASSERT_TRUE(s->tmux({"pipe-pane", "-t", "main", "-o", "cat > '" + bytes + "'"}));
+  s->send_keys({"Up"});
+  ASSERT_TRUE(echoed(*s, "00 48"));
+  s->tmux({"pipe-pane", "-t", "main"});  // closes the pipe; cat then ends
+  std::string sent;
+  for (int i = 0; i < 50 && sent.size() <= 10; ++i) {
+    usleep(20 * 1000);
+    sent = TempDir::read_file(bytes);
+  }
+  // The echo rows changed, some 25 cells; the whole screen is over 2000.
+  EXPECT_GT(sent.size(), 10u);
+  EXPECT_LT(sent.size(), 300u) << sent;
+  s->send_text("q");
+  EXPECT_EQ(s->wait_exit(), 0);
+}
+
 TEST_F(ScreenTerminal, TooSmallTerminalShowsMessageUntilResized) {
   TmuxSession::Options small;
   small.width = 70;
