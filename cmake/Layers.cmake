@@ -45,6 +45,6 @@ function(kit_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} test_support GTest::gtest GTest::gtest_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "KIT_BIN_DIR=${CMAKE_BINARY_DIR}/bin;KIT_BUILD_DIR=${CMAKE_BINARY_DIR};KIT_SOURCE_DIR=${CMAKE_SOURCE_DIR};LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp")
+  # tests/support sets the environment the tests read (test_environment.cpp).
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
 endfunction()
