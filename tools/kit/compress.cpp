@@ -42,57 +42,54 @@ uint32_t hash3(const uint8_t* p) {
 // Longest matches from binary trees: one tree per hash of the first three
 // bytes, holding the positions of the window in the order of the texts that
 // start there, the newest at the root (so every subtree is older than its
-// root). The text closest to a new one in that order shares the longest
-// prefix with it, and a search passes by it. Positions are inserted one step
-// late, so that a search never meets distance 1.
+// root). The texts next to a new one in that order share the longest prefix
+// with it, and the walk that inserts it passes by both.
 class MatchTrees {
  public:
   MatchTrees(const uint8_t* data, size_t size)
       : data_(data), size_(size), head_(size_t{1} << kHashBits, kNone), child_(2 * kRing, kNone) {}
 
-  // The longest match at `at` (0 when under 3) and a distance for it.
-  size_t search(size_t at, size_t& distance) const {
+  // Inserts `at` and answers its longest match at distance 2 or more (0 when
+  // under 3), with a distance for it.
+  size_t insert(size_t at, size_t& distance) {
     size_t limit = limit_at(at);
     if (limit < static_cast<size_t>(kLzssMinMatch)) return 0;
-    size_t best = 0, below = 0, above = 0;  // common lengths with the bounds passed
-    for (uint32_t node = head_[hash3(data_ + at)]; node != kNone && at - node <= kWindow;) {
-      size_t len = std::min(below, above);
-      len += common_length(data_ + node + len, data_ + at + len, limit - len);
-      if (len > best) best = len, distance = at - node;
-      if (len == limit) break;
-      if (data_[node + len] < data_[at + len]) {
-        below = len;
-        node = child_[slot(node) + 1];
-      } else {
-        above = len;
-        node = child_[slot(node)];
+    uint32_t& root = head_[hash3(data_ + at)];
+    size_t best = 0;
+    if (root != kNone && root + 1 == at) {
+      // Distance 1 does not count, and the texts next to this one may hide
+      // below it: search both of its subtrees, which hold the older ones.
+      best = search(at, child_[slot(root)], limit, distance);
+      size_t other_distance = 0;
+      size_t other = search(at, child_[slot(root) + 1], limit, other_distance);
+      if (other > best) best = other, distance = other_distance;
+      // The text that the root replaced equals it as far as it counts, so
+      // it may match here at distance 2 or more.
+      if (replaced_ != kNone && at - replaced_ <= kWindow) {
+        size_t len = common_length(data_ + replaced_, data_ + at, limit);
+        if (len > best) best = len, distance = at - replaced_;
       }
     }
-    return best >= static_cast<size_t>(kLzssMinMatch) ? best : 0;
-  }
-
-  // Makes `at` the root of its tree: the old tree is split into the texts
-  // below and above it. A node equal to it over the whole limit is replaced.
-  void insert(size_t at) {
-    size_t limit = limit_at(at);
-    if (limit < static_cast<size_t>(kLzssMinMatch)) return;
-    uint32_t& root = head_[hash3(data_ + at)];
+    replaced_ = kNone;
+    bool record = best == 0;
     uint32_t node = root;
     root = static_cast<uint32_t>(at);
-    uint32_t* below_slot = &child_[slot(at)];  // where the next smaller node hangs
+    uint32_t* below_slot = &child_[slot(at)];  // where the next smaller text hangs
     uint32_t* above_slot = &child_[slot(at) + 1];
-    size_t below = 0, above = 0;
+    size_t below = 0, above = 0;  // common lengths with the bounds passed
     for (;;) {
       if (node == kNone || at - node > kWindow) {
         *below_slot = *above_slot = kNone;
-        return;
+        break;
       }
       size_t len = std::min(below, above);
       len += common_length(data_ + node + len, data_ + at + len, limit - len);
-      if (len == limit) {
+      if (record && len > best && at - node >= kMinDistance) best = len, distance = at - node;
+      if (len == limit) {  // the same text as far as it counts: `at` takes its place
+        replaced_ = node;
         *below_slot = child_[slot(node)];
         *above_slot = child_[slot(node) + 1];
-        return;
+        break;
       }
       if (data_[node + len] < data_[at + len]) {
         *below_slot = node;
@@ -106,6 +103,7 @@ class MatchTrees {
         node = *above_slot;
       }
     }
+    return best >= static_cast<size_t>(kLzssMinMatch) ? best : 0;
   }
 
  private:
@@ -114,10 +112,29 @@ class MatchTrees {
   size_t limit_at(size_t at) const { return std::min<size_t>(kLzssMaxMatch, size_ - at); }
   static size_t slot(size_t node) { return 2 * (node % kRing); }
 
+  size_t search(size_t at, uint32_t node, size_t limit, size_t& distance) const {
+    size_t best = 0, below = 0, above = 0;
+    while (node != kNone && at - node <= kWindow) {
+      size_t len = std::min(below, above);
+      len += common_length(data_ + node + len, data_ + at + len, limit - len);
+      if (len > best) best = len, distance = at - node;
+      if (len == limit) break;
+      if (data_[node + len] < data_[at + len]) {
+        below = len;
+        node = child_[slot(node) + 1];
+      } else {
+        above = len;
+        node = child_[slot(node)];
+      }
+    }
+    return best;
+  }
+
   const uint8_t* data_;
   size_t size_;
   std::vector<uint32_t> head_;
   std::vector<uint32_t> child_;  // per node: the smaller subtree, the larger
+  uint32_t replaced_ = kNone;    // the node that the last insertion took the place of
 };
 
 // For every position the longest match (0 when under 3) and a distance that
@@ -127,9 +144,8 @@ void find_matches(const uint8_t* data, size_t size, std::vector<uint8_t>& longes
   distance.assign(size, 0);
   MatchTrees trees(data, size);
   for (size_t i = 0; i < size; ++i) {
-    if (i >= kMinDistance) trees.insert(i - kMinDistance);
     size_t dist = 0;
-    size_t best = trees.search(i, dist);
+    size_t best = trees.insert(i, dist);
     // A short distance is copied a pair at a time; a multiple of it that
     // reaches 16 back repeats the same bytes and copies wide.
     if (best && dist < 16) {
@@ -187,55 +203,115 @@ class Emitter {
   size_t written_ = 0;
 };
 
+// Least costs by phase, sixteen lanes at once.
+typedef int32_t Row __attribute__((vector_size(kPhases * sizeof(int32_t))));
+typedef int8_t SpreadRow __attribute__((vector_size(kPhases)));
+
+inline Row least(Row a, Row b) { return a < b ? a : b; }
+
+// cost(i, phase) = base[i] + spread[i][phase]: the least bytes from position i
+// to the end of the stream. One parse serves every phase with at most one
+// flag word more, so the spread stays within -2..2.
+class Costs {
+ public:
+  explicit Costs(size_t size) : base_(size + 1), spread_(size + 1) {}
+  int32_t at(size_t i, int phase) const { return base_[i] + spread_[i][phase]; }
+  Row row(size_t i) const { return __builtin_convertvector(spread_[i], Row) + base_[i]; }
+  void set(size_t i, Row r) {
+    base_[i] = r[0];
+    spread_[i] = __builtin_convertvector(r - r[0], SpreadRow);
+  }
+  int32_t total() const { return base_[0]; }
+
+ private:
+  std::vector<int32_t> base_;
+  std::vector<SpreadRow> spread_;
+};
+
+// The positions a match from i can end at, [i + 3, i + longest[i]], lose one
+// at the top when i steps down and gain i + 3 at the bottom; the top never
+// rises, since the match at i is still one shorter at i + 1. So the least
+// costs over them come from a queue of two stacks with running minima.
+class EndQueue {
+ public:
+  explicit EndQueue(const Costs& costs) : costs_(costs) {}
+  void push(uint32_t at) {
+    Row r = costs_.row(at);
+    in_.put(at, in_.size ? least(r, in_.min[in_.size - 1]) : r);
+  }
+  void pop() {
+    if (out_.size == 0) {
+      while (in_.size) {
+        uint32_t at = in_.at[--in_.size];
+        Row r = costs_.row(at);
+        out_.put(at, out_.size ? least(r, out_.min[out_.size - 1]) : r);
+      }
+    }
+    --out_.size;
+  }
+  bool empty() const { return in_.size + out_.size == 0; }
+  uint32_t top() const { return out_.size ? out_.at[out_.size - 1] : in_.at[0]; }
+  Row least_row() const {
+    if (!out_.size) return in_.min[in_.size - 1];
+    if (!in_.size) return out_.min[out_.size - 1];
+    return least(in_.min[in_.size - 1], out_.min[out_.size - 1]);
+  }
+
+ private:
+  struct Stack {
+    static constexpr int kDepth = kLzssMaxMatch + 1;
+    Row min[kDepth];
+    uint32_t at[kDepth];
+    int size = 0;
+    void put(uint32_t position, Row r) {
+      at[size] = position;
+      min[size++] = r;
+    }
+  };
+  const Costs& costs_;
+  Stack in_, out_;  // in_ holds the lowest positions, its top the lowest
+};
+
 }  // namespace
 
-Compressed lzss_compress(const uint8_t* data, size_t size) {
+__attribute__((target_clones("avx2", "default"))) Compressed lzss_compress(const uint8_t* data, size_t size) {
   std::vector<uint8_t> longest;
   std::vector<uint16_t> distance;
   find_matches(data, size, longest, distance);
 
-  // cost(i, phase) = base[i] + spread[i * 16 + phase]: bytes from position i
-  // to the end of the stream. One parse serves every phase with at most one
-  // flag word more, so the spread stays within -2..2.
-  std::vector<int32_t> base(size + 1);
-  std::vector<int8_t> spread((size + 1) * kPhases);
-  auto cost = [&](size_t i, int phase) { return base[i] + spread[i * kPhases + phase]; };
   auto flag_cost = [](int phase) { return phase == 0 ? 2 : 0; };
-
-  base[size] = 4;  // the end token, and a flag word for it in phase 0
-  for (int p = 1; p < kPhases; ++p) spread[size * kPhases + p] = -2;
-
+  const Row kFlagWord = {2};                                        // paid by phase 0
+  const Row kNextPhase = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0};
+  Costs costs(size);
+  costs.set(size, kFlagWord + 2);  // the end token
+  EndQueue ends(costs);
   for (size_t i = size; i-- > 0;) {
-    int32_t next[kPhases];  // least cost after one token, by the phase after it
-    const int8_t* lit_row = &spread[(i + 1) * kPhases];
-    for (int p = 0; p < kPhases; ++p) next[p] = base[i + 1] + lit_row[p] + 1;
-    if (size_t length = longest[i]) {
-      int32_t best[kPhases];
-      for (int p = 0; p < kPhases; ++p) best[p] = INT32_MAX / 2;
-      for (size_t l = kLzssMinMatch; l <= length; ++l) {
-        int32_t b = base[i + l];
-        const int8_t* row = &spread[(i + l) * kPhases];
-        for (int p = 0; p < kPhases; ++p) best[p] = std::min(best[p], b + row[p]);
+    if (i + kLzssMinMatch <= size) ends.push(static_cast<uint32_t>(i + kLzssMinMatch));
+    size_t reach = i + std::max<size_t>(longest[i], kLzssMinMatch - 1);
+    while (!ends.empty() && ends.top() > reach) ends.pop();
+
+    Row next = costs.row(i + 1) + 1;  // least cost after one token, by the phase after it
+    if (longest[i]) {
+      Row match = ends.least_row();
+      if (ends.top() < reach) {  // the window rose after all: look at every end
+        for (size_t l = kLzssMinMatch; l <= longest[i]; ++l) match = least(match, costs.row(i + l));
       }
-      for (int p = 0; p < kPhases; ++p) next[p] = std::min(next[p], best[p] + 2);
+      next = least(next, match + 2);
     }
-    int32_t here[kPhases];
-    for (int p = 0; p < kPhases; ++p) here[p] = next[(p + 1) % kPhases] + flag_cost(p);
-    base[i] = here[0];
-    for (int p = 0; p < kPhases; ++p) spread[i * kPhases + p] = static_cast<int8_t>(here[p] - here[0]);
+    costs.set(i, __builtin_shuffle(next, kNextPhase) + kFlagWord);
   }
 
   Compressed out;
-  out.stream.reserve(static_cast<size_t>(base[0]));
+  out.stream.reserve(static_cast<size_t>(costs.total()));
   Emitter emit(out);
   int phase = 0;
   for (size_t i = 0; i < size;) {
     int after = (phase + 1) % kPhases;
-    int32_t target = cost(i, phase) - flag_cost(phase);
+    int32_t target = costs.at(i, phase) - flag_cost(phase);
     size_t take = 1;
-    if (cost(i + 1, after) + 1 != target) {
+    if (costs.at(i + 1, after) + 1 != target) {
       // The longest length that reaches the least cost: fewer, longer copies.
-      for (take = longest[i]; cost(i + take, after) + 2 != target; --take) {
+      for (take = longest[i]; costs.at(i + take, after) + 2 != target; --take) {
       }
     }
     if (take == 1) {
