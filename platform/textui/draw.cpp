@@ -144,9 +144,7 @@ void draw_title(Window w) {
   const int from = border ? r.left + 1 : r.left;
   const int width = border ? w->width - 2 : w->width;
   if (width <= 0) return;
-  bool active = false;
-  for (Window f = kit().focus; f != nullptr; f = f->parent)
-    if (f == w) active = true;
+  const bool active = inside_of(kit().focus, w);
   const ClassDef* bar = class_def(TITLEBAR);
   const uint8_t attr = attr_of(bar->colours[kit().scheme].pair[active ? 1 : 0]);
   const int length = static_cast<int>(w->title.size());

@@ -84,6 +84,7 @@ struct Kit {
 Kit& kit();
 
 bool alive(Window window);
+bool inside_of(Window window, Window ancestor);  // the window itself or one of its descendants
 bool derives_from(Window window, int cls);
 bool takes_focus(Window window);
 Window dialog_of(Window window);  // the window, or the nearest ancestor, that is a dialog

@@ -11,12 +11,6 @@ namespace {
 constexpr int kEventsPerPass = 32;
 constexpr uint64_t kTickMs = 1000;
 
-bool inside_of(Window w, Window ancestor) {
-  for (; w != nullptr; w = w->parent)
-    if (w == ancestor) return true;
-  return false;
-}
-
 Window hit(const std::vector<Window>& windows, int x, int y) {
   for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
     Window w = *it;

@@ -146,12 +146,6 @@ void purge_queue(Window w) {
   k.count = n;
 }
 
-bool inside_of(Window w, Window ancestor) {
-  for (; w != nullptr; w = w->parent)
-    if (w == ancestor) return true;
-  return false;
-}
-
 // Takes a window and its children out of the kit, children first.
 void destroy(Window w) {
   if (!w->alive) return;
@@ -198,6 +192,12 @@ int class_number(const char* name) {
 void reset_classes() {
   g_classes_ready = false;
   ensure_classes();
+}
+
+bool inside_of(Window w, Window ancestor) {
+  for (; w != nullptr; w = w->parent)
+    if (w == ancestor) return true;
+  return false;
 }
 
 bool alive(Window w) { return w != nullptr && std::find(kit().live.begin(), kit().live.end(), w) != kit().live.end(); }
@@ -387,13 +387,13 @@ void set_focus(Window w) {
   if (w != nullptr && w->parent != nullptr && derives_from(w->parent, DIALOG)) w->parent->last_focus = w;
   if (alive(old)) send_message(old, MSG_SETFOCUS, 0);
   if (w != nullptr && k.focus == w) send_message(w, MSG_SETFOCUS, 1);
-  // The title bar of the window that holds the focus shows it.
-  Window was = old != nullptr ? dialog_of(old) : nullptr;
-  Window now = dialog_of(k.focus);
-  if (was != now) {
-    if (alive(was)) draw_title(was);
-    if (alive(now)) draw_title(now);
-  }
+  // A title bar shows whether the focus is inside its window: those of the
+  // windows that gained or lost it are drawn again.
+  Window was = alive(old) ? old : nullptr;
+  for (Window a = was; a != nullptr; a = a->parent)
+    if (!inside_of(k.focus, a)) draw_title(a);
+  for (Window a = k.focus; a != nullptr; a = a->parent)
+    if (!inside_of(was, a)) draw_title(a);
   update_cursor();
 }
 
