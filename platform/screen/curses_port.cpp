@@ -61,7 +61,7 @@ bool open(const char* term, int esc_delay_ms) {
   scrollok(stdscr, FALSE);
   set_escdelay(esc_delay_ms);
   define_extra_keys();
-  mouseinterval(0);  // double clicks are found above, so presses come at once
+  mouseinterval(0);  // the backend finds double clicks itself, so presses come at once
   mousemask(BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON3_PRESSED | BUTTON3_RELEASED | REPORT_MOUSE_POSITION,
             nullptr);
   return true;

@@ -24,14 +24,6 @@ State& state() {
 
 bool inside(int x, int y) { return x >= 0 && x < kColumns && y >= 0 && y < kRows; }
 
-// Moves every row up one and blanks the bottom row in light grey on black,
-// as the BIOS scrolls the whole screen.
-void scroll_up(uint8_t attr) {
-  Grid& g = state().grid;
-  std::memmove(&g[0][0], &g[1][0], sizeof(Cell) * kColumns * (kRows - 1));
-  std::fill(&g[kRows - 1][0], &g[kRows - 1][0] + kColumns, Cell{' ', attr});
-}
-
 // The BIOS teletype: a character in the last column moves the cursor to the
 // start of the next row at once, and a move below the bottom row scrolls.
 void console_wrap(State& s) {
@@ -40,7 +32,7 @@ void console_wrap(State& s) {
     ++s.console_y;
   }
   if (s.console_y >= kRows) {
-    scroll_up(0x07);
+    internal::scroll_grid_up(0x07);
     s.console_y = kRows - 1;
   }
 }
@@ -144,7 +136,11 @@ void console_write(std::string_view text) {
   }
 }
 
-void internal::scroll_grid_up(uint8_t attr) { scroll_up(attr); }
+void internal::scroll_grid_up(uint8_t attr) {
+  Grid& g = state().grid;
+  std::memmove(&g[0][0], &g[1][0], sizeof(Cell) * kColumns * (kRows - 1));
+  std::fill(&g[kRows - 1][0], &g[kRows - 1][0] + kColumns, Cell{' ', attr});
+}
 
 uint64_t now_ms() {
   using namespace std::chrono;
