@@ -18,11 +18,10 @@ constexpr uint16_t kCdInstall = 2017;
 // The drive number that the first letter of a path names: its code minus 64.
 int drive_number(const char* path) { return static_cast<unsigned char>(path[0]) - 64; }
 
-// Strips one trailing backslash from `path`, makes it the current directory of
-// its drive and, when `select` is set, makes that drive current. The string
-// gets its trailing backslash back in either case; false on any refusal.
+// Makes `path` the current directory of its drive and, when `select` is set,
+// makes that drive current. The string gets its trailing backslash in either
+// case; false on any refusal.
 bool change_to(char (&path)[kPathSize], bool select) {
-  drop_trailing_backslash(path);
   bool ok = dos::change_directory(path) == dos::Error::none;
   if (ok && select) {
     int drive = drive_number(path);
@@ -32,13 +31,15 @@ bool change_to(char (&path)[kPathSize], bool select) {
   return ok;
 }
 
-// `root` + `name` as a directory string for CD: refused (false, `out`
-// unchanged) when it would not fit with its trailing backslash.
+// `root` + `name`, less one trailing backslash, as the directory for CD:
+// refused (false, `out` unchanged) when it would not fit with the backslash
+// that change_to gives it back.
 bool join_directory(char (&out)[kPathSize], const char* root, const char* name) {
   char joined[kPathSize];
   if (!join_path(joined, root, name)) return false;
-  drop_trailing_backslash(joined);
-  if (std::strlen(joined) + 1 > static_cast<size_t>(dos::kMaxPath)) return false;
+  size_t length = std::strlen(joined);
+  if (length > 0 && joined[length - 1] == '\\') joined[--length] = '\0';
+  if (length + 1 > static_cast<size_t>(dos::kMaxPath)) return false;
   copy_field(out, kPathSize, joined);
   return true;
 }

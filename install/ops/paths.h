@@ -11,10 +11,3 @@ inline bool join_path(char (&out)[kPathSize], const char* dir, const char* name)
   copy_field(out, kPathSize, dir);
   return append_field(out, kPathSize, name);
 }
-
-// Drops one trailing backslash, if there is one.
-inline void drop_trailing_backslash(char* path) {
-  size_t n = 0;
-  while (path[n] != '\0') ++n;
-  if (n > 0 && path[n - 1] == '\\') path[n - 1] = '\0';
-}
