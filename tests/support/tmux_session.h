@@ -1,7 +1,7 @@
 // Drives a program in a real terminal for end-to-end tests: a detached tmux
-// session of a given size on a private server (its own -L socket, so a
-// user's tmux is never touched), keys sent with send-keys, the screen read
-// with capture-pane, the exit status kept in a file.
+// session of a given size on a private server (its own socket in a temporary
+// directory, so a user's tmux is never touched), keys sent with send-keys, the
+// screen read with capture-pane, the exit status kept in a file.
 //
 //   TmuxSession s("build/bin/setup", {.cwd = dir.str()});
 //   ASSERT_TRUE(s.wait_for("Setup Program")) << s.capture();
@@ -43,8 +43,6 @@ class TmuxSession {
   // the environment says; a command that wants another sets it itself.
   explicit TmuxSession(const std::string& command) : TmuxSession(command, Options()) {}
   TmuxSession(const std::string& command, const Options& options) {
-    static int serial = 0;
-    socket_ = "kit-test-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
     std::string pattern = (std::filesystem::temp_directory_path() / "kit-tmux-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) return;
     dir_ = pattern;
@@ -155,7 +153,10 @@ class TmuxSession {
   // Runs tmux on this session's server; its standard output, or nothing when
   // it failed.
   std::optional<std::string> tmux(const std::vector<std::string>& args) {
-    std::vector<std::string> all = {"tmux", "-u", "-L", socket_, "-f", (dir_ / "tmux.conf").string()};
+    // The server's socket lives in the session's own directory, so it goes
+    // with it.
+    std::vector<std::string> all = {"tmux", "-u", "-S", (dir_ / "socket").string(), "-f",
+                                    (dir_ / "tmux.conf").string()};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : all) argv.push_back(a.data());
@@ -205,7 +206,6 @@ class TmuxSession {
   }
 
  private:
-  std::string socket_;
   std::filesystem::path dir_;
   bool started_ = false;
 };
