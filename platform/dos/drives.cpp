@@ -109,6 +109,23 @@ std::string program_host_path(const char* argv0) {
   return self.empty() ? host::absolute(a) : self;
 }
 
+// How a host entry looks from its drive: missing, a link whose target lies
+// outside the drive (or is missing), or there, with `st` its status (links
+// followed).
+enum class Seen { missing, refused, there };
+
+Seen inspect(const std::string& real_root, const std::string& path, struct stat& st) {
+  struct stat lst {};
+  if (!host::lstat_path(path, lst)) return Seen::missing;
+  if (!S_ISLNK(lst.st_mode)) {
+    st = lst;
+    return Seen::there;
+  }
+  std::string real = host::real_path(path);
+  if (real.empty() || !host::is_within(real_root, real) || !host::stat_path(path, st)) return Seen::refused;
+  return Seen::there;
+}
+
 // Picks the host entry for one DOS name in host directory `dir`: the exact
 // spelling wins, else the first in name order. Links that leave the drive
 // count as missing; `refused` tells that such a link holds the name.
@@ -116,22 +133,10 @@ std::optional<detail::Entry> lookup(const std::string& real_root, const std::str
                                     const std::string& written, const std::string& name, bool& refused) {
   refused = false;
   auto check = [&](const std::string& host_name) -> std::optional<detail::Entry> {
-    std::string p = host::join(dir, host_name);
-    detail::Entry e;
-    struct stat lst {};
-    if (!host::lstat_path(p, lst)) return std::nullopt;
-    if (S_ISLNK(lst.st_mode)) {
-      std::string real = host::real_path(p);
-      if (real.empty() || !host::is_within(real_root, real) || !host::stat_path(p, e.st)) {
-        refused = true;
-        return std::nullopt;
-      }
-    } else {
-      e.st = lst;
-    }
-    e.host = host_name;
-    e.dos = name;
-    return e;
+    detail::Entry e{host_name, name, {}};
+    Seen seen = inspect(real_root, host::join(dir, host_name), e.st);
+    refused = refused || seen == Seen::refused;
+    return seen == Seen::there ? std::optional<detail::Entry>(std::move(e)) : std::nullopt;
   };
   if (is_dos_name(written))
     if (auto e = check(written)) return e;
@@ -157,16 +162,8 @@ Error visible_entries(const std::string& real_root, const std::string& dir, std:
     if (!is_dos_name(n)) continue;
     std::string dos = upper(n);
     if (seen.count(dos)) continue;
-    std::string p = host::join(dir, n);
     Entry e{n, dos, {}};
-    struct stat lst {};
-    if (!host::lstat_path(p, lst)) continue;
-    if (S_ISLNK(lst.st_mode)) {
-      std::string real = host::real_path(p);
-      if (real.empty() || !host::is_within(real_root, real) || !host::stat_path(p, e.st)) continue;
-    } else {
-      e.st = lst;
-    }
+    if (inspect(real_root, host::join(dir, n), e.st) != Seen::there) continue;
     seen.insert(dos);
     out.push_back(std::move(e));
   }
@@ -376,7 +373,7 @@ Error remove_directory(const std::string& path) {
   if (e == Error::file_not_found || (e == Error::none && !r.directory)) return Error::path_not_found;
   if (e != Error::none) return e;
   std::string rest = r.dos.substr(2);
-  // DOS refuses to remove a root or any drive's current directory.
+  // DOS refuses to remove a root or the current directory of its drive.
   if (rest == "\\" || drive_of(r.dos[0] - 'A' + 1)->cwd == rest) return Error::access_denied;
   return host::remove_directory(r.host);
 }

@@ -295,8 +295,7 @@ bool Stream::put(int byte) {
 bool Stream::seek(int64_t offset, Origin origin) {
   Impl& s = *impl_;
   if (s.fd < 0 || !s.flush(error_)) return false;
-  if (origin == Origin::current) offset -= static_cast<int64_t>(s.rlen - s.rpos);
-  s.rpos = s.rlen = 0;
+  s.drop_read_ahead();
   int whence = origin == Origin::start ? SEEK_SET : origin == Origin::current ? SEEK_CUR : SEEK_END;
   if (::lseek(s.fd, static_cast<off_t>(offset), whence) < 0) return false;
   eof_ = false;
