@@ -1,6 +1,7 @@
 // GOTO, CALL, RETURN, END, BEEP: the jumps through the single return point.
 #include <cstring>
 
+#include "install/script/chars.h"
 #include "install/script/engine.h"
 #include "install/script/read_position.h"
 #include "install/script/statements.h"
@@ -8,14 +9,12 @@
 
 namespace {
 
-char upper(char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; }
-
 // Offset of the first place where `needle` stands whole in the text, or -1.
 // Every position counts: inside a longer word, a quoted text or a comment.
 int32_t find_in_text(const ScriptContext* context, const char* needle, int32_t length) {
   for (int32_t i = 0; i + length <= context->text_length; ++i) {
     int32_t k = 0;
-    while (k < length && upper(context->text_start[i + k]) == upper(needle[k])) ++k;
+    while (k < length && script::upper(context->text_start[i + k]) == script::upper(needle[k])) ++k;
     if (k == length) return i;
   }
   return -1;

@@ -1,13 +1,15 @@
 // Statements from tokens: the walk down the keyword tree, the arguments, and
 // the loop that hands each complete statement to its handler.
+#include "install/script/chars.h"
 #include "install/script/engine.h"
 
 namespace {
 
-char upper(char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; }
-
+// Names are in capitals; the token matches in any case, whole.
 bool same_keyword(const char* name, const char* token) {
-  for (; *name != '\0' && upper(*token) == *name; ++name, ++token) {
+  while (*name != '\0' && script::upper(*token) == *name) {
+    ++name;
+    ++token;
   }
   return *name == '\0' && *token == '\0';
 }

@@ -2,14 +2,11 @@
 // block comments, line comments, labels.
 #include <cstring>
 
+#include "install/script/chars.h"
 #include "install/script/engine.h"
 #include "install/script/read_position.h"
 
 namespace {
-
-// The six white-space bytes: tab, line feed, vertical tab, form feed,
-// carriage return and space.
-bool is_space(unsigned char ch) { return ch == ' ' || (ch >= '\t' && ch <= '\r'); }
 
 // Moves current on by advance. False at the end of the text, where current
 // then stays with nothing remaining.
@@ -35,7 +32,7 @@ void store_token(ScriptContext* context, const char* text, int32_t length) {
 bool is_label(const char* text, int32_t length) {
   const void* nul = std::memchr(text, '\0', static_cast<size_t>(length));
   if (nul) length = static_cast<int32_t>(static_cast<const char*>(nul) - text);
-  while (length > 0 && is_space(static_cast<unsigned char>(text[length - 1]))) --length;
+  while (length > 0 && script::is_space(text[length - 1])) --length;
   return length > 0 && text[length - 1] == ':';
 }
 
@@ -72,7 +69,7 @@ int next_token(ScriptContext* context) {
 
     const char* p = context->current;
     int32_t blanks = 0;
-    while (blanks < context->remaining && is_space(static_cast<unsigned char>(p[blanks]))) ++blanks;
+    while (blanks < context->remaining && script::is_space(p[blanks])) ++blanks;
     if (blanks == context->remaining) return 0;
     context->current += blanks;
     context->remaining -= blanks;
@@ -89,7 +86,7 @@ int next_token(ScriptContext* context) {
       from = 1;
       span = to + 1;
     } else {
-      while (to < remaining && !is_space(static_cast<unsigned char>(p[to]))) ++to;
+      while (to < remaining && !script::is_space(p[to])) ++to;
       span = to;
     }
     store_token(context, p + from, to - from);
@@ -115,8 +112,8 @@ int next_token(ScriptContext* context) {
 void upper_trim(char* text) {
   size_t end = 0;
   for (size_t i = 0; text[i] != '\0'; ++i) {
-    if (text[i] >= 'a' && text[i] <= 'z') text[i] = static_cast<char>(text[i] - 'a' + 'A');
-    if (!is_space(static_cast<unsigned char>(text[i]))) end = i + 1;
+    text[i] = script::upper(text[i]);
+    if (!script::is_space(text[i])) end = i + 1;
   }
   text[end] = '\0';
 }
