@@ -5,7 +5,8 @@
 // it, the host directory that holds the program becomes A: (or the first free
 // letter) when no mapped drive holds it, and C: is the host current directory.
 // The current drive at start is the mapped drive whose host directory holds
-// the host current directory (the longest match), else C:. Each drive starts
+// the host current directory (the longest match; on a tie the first letter),
+// else C:. Each drive starts
 // at its root, except the current drive, which starts at the host current
 // directory.
 #pragma once

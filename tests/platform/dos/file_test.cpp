@@ -81,6 +81,16 @@ TEST_F(DosFile, TextModeWritesCarriageReturns) {
   ASSERT_TRUE(w->close());
   EXPECT_EQ(c.read("T.TXT"), "A\r\nB\r\n\r\n");
 
+  // Past the buffer: every line feed still gets its carriage return.
+  w = Stream::open("LONG.TXT", "wt");
+  ASSERT_NE(w, nullptr);
+  std::string feeds(70001, '\n');
+  EXPECT_EQ(w->write(feeds.data(), feeds.size()), feeds.size());
+  ASSERT_TRUE(w->close());
+  std::string expect;
+  for (size_t i = 0; i < feeds.size(); ++i) expect += "\r\n";
+  EXPECT_EQ(first_difference(c.read("LONG.TXT"), expect), -1);
+
   c.write("R.TXT", "x\r\ny\rz\r");
   auto r = Stream::open("R.TXT", "rt");
   ASSERT_NE(r, nullptr);
@@ -101,6 +111,8 @@ TEST_F(DosFile, ModesTruncateAppendAndUpdate) {
     char buf[4] = {};
     EXPECT_EQ(s->read(buf, 4), 4u);
     EXPECT_EQ(s->tell(), 4);
+    EXPECT_FALSE(s->seek(-5, Stream::Origin::current));
+    EXPECT_EQ(s->tell(), 4) << "a failed seek keeps the position";
     EXPECT_EQ(s->write("ab", 2), 2u);  // at the stream's position, not past its read-ahead
     EXPECT_EQ(s->tell(), 6);
     ASSERT_TRUE(s->seek(0, Stream::Origin::end));

@@ -7,6 +7,7 @@
 #include "drive_fixture.h"
 #include "platform/dos/drives.h"
 #include "platform/dos/file.h"
+#include "platform/dos/find.h"
 
 namespace fs = std::filesystem;
 
@@ -103,8 +104,12 @@ TEST_F(DosPaths, LinksNotFollowedOutOfTheDrive) {
   fs::create_directory_symlink(c / "inner", c / "IN");
 
   EXPECT_EQ(host_of("OUT\\SECRET.TXT"), "error 3");
-  EXPECT_NE(host_of("ESC.TXT").rfind("error", 0), std::string::npos);
+  EXPECT_EQ(host_of("ESC.TXT"), "error 2") << "seen as missing";
+  EXPECT_EQ(host_of("ESC.TXT", true), "error 5") << "and nothing is made through it";
   EXPECT_EQ(host_of("IN\\F.TXT"), (c / "IN/f.txt").string()) << "a link inside the drive is followed";
+
+  dos::FindData found;
+  EXPECT_EQ(dos::find_first("*.TXT", 0, found), dos::Error::no_more_files) << "nor listed";
 
   dos::Error e = dos::Error::none;
   EXPECT_EQ(dos::Stream::open("ESC.TXT", "wb", &e), nullptr);
