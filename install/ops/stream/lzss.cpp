@@ -14,11 +14,14 @@
 //
 // The expander stays inside [in, in + in_size) and [out, out + room) and never
 // copies from before `out`. Near either bound every byte goes through the
-// checked helpers below; far from both, a whole group is decoded without
-// checks but the distance one, and every write is still exact, so an input
-// that lies in the output block (expansion in place) sees the same writes.
+// checked helpers below. Far from both, a whole group is decoded with no
+// check but the distance one; and when the output is also far from the
+// unread input (always, unless the input lies in the output block, as in
+// expansion in place), copies go 16 bytes at a time and may write up to 15
+// bytes past the token, which later tokens overwrite.
 #include "install/ops/stream/lzss.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -30,6 +33,7 @@ constexpr uint16_t kEndToken = 0;
 // A whole group at most: the flag word and 16 match words, 16 longest matches.
 constexpr size_t kGroupInput = 2 + kFlagBits * 2;
 constexpr size_t kGroupOutput = kFlagBits * kLzssMaxMatch;
+constexpr size_t kOvercopy = 16;  // what a wide copy may read or write past its token
 
 struct Expander {
   const uint8_t* in;
@@ -79,50 +83,92 @@ inline void copy_match(uint8_t* dst, size_t distance, size_t length) {
   }
 }
 
+// Commits the group's pointers to the state.
+inline void advance(Expander& s, const uint8_t* in, const uint8_t* out) {
+  s.ip = static_cast<size_t>(in - s.in);
+  s.op = static_cast<size_t>(out - s.out);
+}
+
 // Decodes one group with no bound checks but the distance: the caller has
-// made sure that a whole group of input and of output fits. Returns false
-// with `status` set when the group ends the stream or is bad.
-inline bool fast_group(Expander& s, ExpandStatus& status) {
+// made sure that a whole group of input and of output fits. Every write is
+// exact. Returns false with `status` set when the group ends the stream or
+// is bad.
+inline bool exact_group(Expander& s, ExpandStatus& status) {
   const uint8_t* in = s.in + s.ip;
   uint8_t* out = s.out + s.op;
   unsigned flags = load16(in);
   in += 2;
-  if (flags == 0xFFFF) {  // sixteen literals
-    uint8_t run[16];
-    std::memcpy(run, in, 16);
-    std::memcpy(out, run, 16);
-    s.ip += 18;
-    s.op += 16;
-    return true;
-  }
   for (unsigned n = 0; n < kFlagBits; ++n, flags <<= 1) {
     if (flags & 0x8000) {
       *out++ = *in++;
       continue;
     }
     uint16_t w = load16(in);
-    if (w == kEndToken) {
-      in += 2;
-      status = ExpandStatus::ok;
-      s.ip = static_cast<size_t>(in - s.in);
-      s.op = static_cast<size_t>(out - s.out);
-      return false;
-    }
     size_t length = (w >> kLengthShift) + kLzssMinMatch;
     size_t distance = (w & kDistanceMask) + 1;
-    if (distance > static_cast<size_t>(out - s.out)) {
-      status = ExpandStatus::bad_distance;
-      s.ip = static_cast<size_t>(in - s.in);
-      s.op = static_cast<size_t>(out - s.out);
+    if (w == kEndToken || distance > static_cast<size_t>(out - s.out)) {
+      status = w == kEndToken ? ExpandStatus::ok : ExpandStatus::bad_distance;
+      advance(s, w == kEndToken ? in + 2 : in, out);
       return false;
     }
     in += 2;
     copy_match(out, distance, length);
     out += length;
   }
-  s.ip = static_cast<size_t>(in - s.in);
-  s.op = static_cast<size_t>(out - s.out);
+  advance(s, in, out);
   return true;
+}
+
+// As exact_group, for a caller that has left kOvercopy bytes more of input
+// to read and of output to write freely.
+inline bool wide_group(Expander& s, ExpandStatus& status) {
+  const uint8_t* in = s.in + s.ip;
+  uint8_t* out = s.out + s.op;
+  uint32_t flags = static_cast<uint32_t>(load16(in)) << 16;  // token flags from bit 31 down
+  in += 2;
+  for (int left = kFlagBits; left > 0;) {
+    if (flags & 0x80000000u) {  // a run of literals, at most 16
+      int run = std::min(__builtin_clz(~flags), left);
+      std::memcpy(out, in, 16);
+      in += run;
+      out += run;
+      flags <<= run;
+      left -= run;
+      continue;
+    }
+    uint16_t w = load16(in);
+    size_t length = (w >> kLengthShift) + kLzssMinMatch;
+    size_t distance = (w & kDistanceMask) + 1;
+    if (w == kEndToken || distance > static_cast<size_t>(out - s.out)) {
+      status = w == kEndToken ? ExpandStatus::ok : ExpandStatus::bad_distance;
+      advance(s, w == kEndToken ? in + 2 : in, out);
+      return false;
+    }
+    in += 2;
+    const uint8_t* src = out - distance;
+    if (distance >= 16) {  // no chunk reads what it writes
+      for (size_t i = 0; i < length; i += 16) std::memcpy(out + i, src + i, 16);
+    } else if (distance >= 8) {
+      for (size_t i = 0; i < length; i += 8) std::memcpy(out + i, src + i, 8);
+    } else {
+      copy_match(out, distance, length);
+    }
+    out += length;
+    flags <<= 1;
+    --left;
+  }
+  advance(s, in, out);
+  return true;
+}
+
+// How far past the output position the expander may write freely: to the
+// end of the room, or to the unread input when that lies ahead in the same
+// block; none when the output has already run into it.
+size_t free_output(const Expander& s) {
+  auto at = reinterpret_cast<uintptr_t>(s.out + s.op), end = reinterpret_cast<uintptr_t>(s.out + s.room);
+  auto unread = reinterpret_cast<uintptr_t>(s.in + s.ip), in_end = reinterpret_cast<uintptr_t>(s.in + s.in_size);
+  if (in_end <= at || unread >= end) return end - at;
+  return unread >= at ? unread - at : 0;
 }
 
 }  // namespace
@@ -130,9 +176,14 @@ inline bool fast_group(Expander& s, ExpandStatus& status) {
 ExpandResult lzss_expand(const uint8_t* in, size_t in_size, uint8_t* out, size_t room) {
   Expander s{in, in_size, 0, out, room, 0};
   for (;;) {
+    if (s.in_size - s.ip >= kGroupInput + kOvercopy && free_output(s) >= kGroupOutput + kOvercopy) {
+      ExpandStatus status;
+      if (!wide_group(s, status)) return s.stop(status);
+      continue;
+    }
     if (s.in_size - s.ip >= kGroupInput && s.room - s.op >= kGroupOutput) {
       ExpandStatus status;
-      if (!fast_group(s, status)) return s.stop(status);
+      if (!exact_group(s, status)) return s.stop(status);
       continue;
     }
     uint16_t flags;

@@ -29,7 +29,8 @@ struct ExpandResult {
 
 // Expands the stream `in`[0, in_size) into `out`[0, room) up to the end token.
 // Never reads or writes out of those bounds nor copies from before `out`; a
-// damaged stream gives wrong bytes or stops early. `in` may lie inside the
-// output block (the in-place layout of archive members): the caller keeps the
-// margin that stops output from overtaking unread input.
+// damaged stream gives wrong bytes or stops early. Bytes of `out` past
+// `written` may be overwritten, but never unread input. `in` may lie inside
+// the output block (the in-place layout of archive members): the caller keeps
+// the margin that stops output from overtaking unread input.
 ExpandResult lzss_expand(const uint8_t* in, size_t in_size, uint8_t* out, size_t room);
