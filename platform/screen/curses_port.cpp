@@ -3,6 +3,7 @@
 #include <curses.h>
 #include <langinfo.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -127,7 +128,12 @@ void resume() {
 
 int read(int timeout_ms) {
   wtimeout(stdscr, timeout_ms);
-  int ch = wgetch(stdscr);
+  int ch;
+  // A signal that is handled and returns only interrupts the wait.
+  do {
+    errno = 0;
+    ch = wgetch(stdscr);
+  } while (ch == ERR && timeout_ms < 0 && errno == EINTR);
   if (ch == ERR) return in_none;
   if (ch >= 0 && ch <= 0xFF) return ch;
   if (ch >= KEY_F(1) && ch <= KEY_F(12)) return in_f1 + (ch - KEY_F(1));
