@@ -26,7 +26,7 @@ void advance() {
 }  // namespace
 
 void gotoxy(int column, int row) {
-  // Like the original library, a position off the screen is ignored.
+  // conio ignores a position off the screen.
   if (column < 1 || column > screen::kColumns || row < 1 || row > screen::kRows) return;
   screen::set_cursor(column - 1, row - 1);
 }
