@@ -28,13 +28,11 @@ constexpr int kSelectionSlots = 17;
 
 // The directory text and the name, joined as they stand (the directory
 // carries its own backslash). Opened for reading only, so a read-only file
-// is there. Nothing when the joined path does not fit a path field.
-enum class Presence { present, absent, too_long };
-Presence file_presence(const char* dir, const char* name) {
+// is there. A joined path too long for a path field names no file DOS has.
+bool file_present(const char* dir, const char* name) {
   char path[kPathSize];
   copy_field(path, kPathSize, dir);
-  if (!append_field(path, kPathSize, name)) return Presence::too_long;
-  return dos::Stream::open(path, "rb") ? Presence::present : Presence::absent;
+  return append_field(path, kPathSize, name) && dos::Stream::open(path, "rb") != nullptr;
 }
 
 // dest_drive holds a drive number after MD INSTALL (0 the current drive),
@@ -62,10 +60,10 @@ bool condition(const ScriptContext* context, uint16_t code) {
     case IF_OK: return installer.dialog_result == RESULT_OK;
     case IF_CANCEL: return installer.dialog_result == RESULT_CANCEL;
     case IF_BACKUP: return installer.dialog_result == RESULT_BACKUP;
-    case IF_SOURCE_EXISTS: return file_presence(installer.source_dir, name) == Presence::present;
-    case IF_SOURCE_ABSENT: return file_presence(installer.source_dir, name) != Presence::present;
-    case IF_DEST_EXISTS: return file_presence(installer.dest_dir, name) == Presence::present;
-    case IF_DEST_ABSENT: return file_presence(installer.dest_dir, name) != Presence::present;
+    case IF_SOURCE_EXISTS: return file_present(installer.source_dir, name);
+    case IF_SOURCE_ABSENT: return !file_present(installer.source_dir, name);
+    case IF_DEST_EXISTS: return file_present(installer.dest_dir, name);
+    case IF_DEST_ABSENT: return !file_present(installer.dest_dir, name);
     case IF_SOURCE_DRIVE: return installer.source_drive == static_cast<uint8_t>(context->numbers[0]);
     case IF_DEST_DRIVE: return installer.dest_drive == static_cast<uint8_t>(context->numbers[0]);
     case IF_SELECT: {
