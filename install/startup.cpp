@@ -1,5 +1,6 @@
 #include "install/startup.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
