@@ -36,22 +36,8 @@ std::string read_all(const char* path) {
 }
 
 int gen(const char* path, size_t size, unsigned seed) {
-  static const char* const words[] = {"dragon ", "castle ", "sword ", "\x01\x02\x03", "miralune ",
-                                      "\xFF\xFE",  "quest ",  "tower\n", "of the ",     "north "};
   std::ofstream out(path, std::ios::binary);
-  std::string block;
-  uint32_t state = seed * 2654435761u + 1;
-  for (size_t done = 0; done < size;) {
-    block.clear();
-    while (block.size() < (1u << 20)) {
-      state = state * 1103515245u + 12345u;
-      block += words[(state >> 16) % 10];
-      if ((state >> 8) % 3 == 0) block += static_cast<char>(state >> 24);
-    }
-    const size_t n = std::min(block.size(), size - done);
-    out.write(block.data(), static_cast<std::streamsize>(n));
-    done += n;
-  }
+  out << sample_bytes(size, seed);
   return out ? 0 : 1;
 }
 

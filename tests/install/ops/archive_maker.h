@@ -1,5 +1,6 @@
-// Archives for the tests: stored members, and compressed members made by a
-// small greedy encoder (literals and matches at distances 2 to 1024).
+// Data for the tests: sample bytes, and archives of stored members and of
+// compressed members made by a small greedy encoder (literals and matches at
+// distances 2 to 1024).
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,20 @@
 #include <vector>
 
 #include "install/ops/stream/archive.h"
+
+// Bytes that compress somewhat, the same for a given size and seed.
+inline std::string sample_bytes(size_t size, unsigned seed = 1) {
+  static const char* const words[] = {"dragon ", "castle ", "sword ", "\x01\x02\x03", "miralune ", "\xFF\xFE", "quest "};
+  std::string out;
+  uint32_t state = seed * 2654435761u + 1;
+  while (out.size() < size) {
+    state = state * 1103515245u + 12345u;
+    out += words[(state >> 16) % 7];
+    if ((state >> 8) % 5 == 0) out += static_cast<char>(state >> 24);
+  }
+  out.resize(size);
+  return out;
+}
 
 inline void put16(std::string& out, size_t at, uint16_t v) {
   out[at] = static_cast<char>(v & 0xFF);

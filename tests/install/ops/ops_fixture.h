@@ -3,22 +3,22 @@
 // hand the statement handlers their arguments.
 #pragma once
 
-#include <gtest/gtest.h>
 #include <dirent.h>
-#include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
-#include <functional>
-
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <string>
 
 #include "install/ops/statements.h"
 #include "install/script/context.h"
+#include "archive_maker.h"
 #include "install/state.h"
 #include "platform/dos/drives.h"
 #include "platform/dos/memory.h"
@@ -85,20 +85,6 @@ class OpsDisks : public OpsTest {
 
   TempDir a;
 };
-
-// Bytes that compress somewhat, the same for a given size and seed.
-inline std::string sample_bytes(size_t size, unsigned seed = 1) {
-  static const char* const words[] = {"dragon ", "castle ", "sword ", "\x01\x02\x03", "miralune ", "\xFF\xFE", "quest "};
-  std::string out;
-  uint32_t state = seed * 2654435761u + 1;
-  while (out.size() < size) {
-    state = state * 1103515245u + 12345u;
-    out += words[(state >> 16) % 7];
-    if ((state >> 8) % 5 == 0) out += static_cast<char>(state >> 24);
-  }
-  out.resize(size);
-  return out;
-}
 
 // Runs `body` in a child process whose files cannot grow past `limit` bytes,
 // with SIGXFSZ ignored: writes past the limit come back short and then fail,
