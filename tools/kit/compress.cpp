@@ -19,7 +19,7 @@ namespace {
 constexpr int kPhases = 16;
 constexpr size_t kMinDistance = 2;  // distance 1 does not repeat a byte
 constexpr size_t kWindow = kLzssWindow;
-constexpr size_t kHashBits = 15;
+constexpr size_t kHashBits = 12;
 
 size_t common_length(const uint8_t* a, const uint8_t* b, size_t limit) {
   size_t n = 0;
@@ -203,29 +203,59 @@ class Emitter {
   size_t written_ = 0;
 };
 
-// Least costs by phase, sixteen lanes at once.
-typedef int32_t Row __attribute__((vector_size(kPhases * sizeof(int32_t))));
-typedef int8_t SpreadRow __attribute__((vector_size(kPhases)));
+// Least costs by phase, sixteen lanes at once, in two halves of eight.
+typedef int32_t Half __attribute__((vector_size(8 * sizeof(int32_t))));
 
-inline Row least(Row a, Row b) { return a < b ? a : b; }
+struct Row {
+  Half lo, hi;  // phases 0-7, 8-15
+  int32_t operator[](int phase) const { return phase < 8 ? lo[phase] : hi[phase - 8]; }
+  Row operator+(int32_t n) const { return {lo + n, hi + n}; }
+  Row operator+(const Row& o) const { return {lo + o.lo, hi + o.hi}; }
+};
 
-// cost(i, phase) = base[i] + spread[i][phase]: the least bytes from position i
-// to the end of the stream. One parse serves every phase with at most one
-// flag word more, so the spread stays within -2..2.
+inline Row least(const Row& a, const Row& b) { return {a.lo < b.lo ? a.lo : b.lo, a.hi < b.hi ? a.hi : b.hi}; }
+
+// The row of the phases one further on: lane p takes lane p + 1, lane 15
+// lane 0.
+inline Row next_phases(const Row& r) {
+  const Half shift = {1, 2, 3, 4, 5, 6, 7, 8};
+  return {__builtin_shuffle(r.lo, r.hi, shift), __builtin_shuffle(r.hi, r.lo, shift)};
+}
+
+// cost(i, phase): the least bytes from position i to the end of the stream.
+// With p tokens in the group already (p > 0), the stream has 16 - p tokens
+// before it pays its next flag word; phase 0 pays one at once and then has
+// 16. More room never costs more, and one flag word covers any lack of it,
+// so cost(i, p) for p = 1..15 rises with p from cost(i, 0) - 2 to at most
+// cost(i, 0): two counts of steps describe a position. The rows of the last
+// positions done, which the parse reads, are also kept whole.
 class Costs {
  public:
-  explicit Costs(size_t size) : base_(size + 1), spread_(size + 1) {}
-  int32_t at(size_t i, int phase) const { return base_[i] + spread_[i][phase]; }
-  Row row(size_t i) const { return __builtin_convertvector(spread_[i], Row) + base_[i]; }
-  void set(size_t i, Row r) {
+  explicit Costs(size_t size) : base_(size + 1), steps_(size + 1) {}
+  int32_t at(size_t i, int phase) const {
+    int low = steps_[i] & 15, middle = steps_[i] >> 4;  // phases at -2, at -1
+    return base_[i] - (phase == 0 ? 0 : phase <= low ? 2 : phase <= low + middle ? 1 : 0);
+  }
+  // For the kRecent positions done last.
+  const Row& row(size_t i) const { return recent_[i % kRecent]; }
+  void set(size_t i, const Row& r) {
+    recent_[i % kRecent] = r;
     base_[i] = r[0];
-    spread_[i] = __builtin_convertvector(r - r[0], SpreadRow);
+    Half lo = r.lo - r[0], hi = r.hi - r[0];
+    int low = 0, middle = 0;
+    for (int p = 0; p < 8; ++p) {
+      low += (lo[p] == -2) + (hi[p] == -2);
+      middle += (lo[p] == -1) + (hi[p] == -1);
+    }
+    steps_[i] = static_cast<uint8_t>(low | middle << 4);
   }
   int32_t total() const { return base_[0]; }
 
  private:
+  static constexpr size_t kRecent = 128;  // more than the longest match and one
   std::vector<int32_t> base_;
-  std::vector<SpreadRow> spread_;
+  std::vector<uint8_t> steps_;
+  Row recent_[kRecent];
 };
 
 // The positions a match from i can end at, [i + 3, i + longest[i]], lose one
@@ -280,8 +310,7 @@ __attribute__((target_clones("avx2", "default"))) Compressed lzss_compress(const
   find_matches(data, size, longest, distance);
 
   auto flag_cost = [](int phase) { return phase == 0 ? 2 : 0; };
-  const Row kFlagWord = {2};                                        // paid by phase 0
-  const Row kNextPhase = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0};
+  const Row kFlagWord = {{2}, {}};  // paid by phase 0
   Costs costs(size);
   costs.set(size, kFlagWord + 2);  // the end token
   EndQueue ends(costs);
@@ -298,7 +327,7 @@ __attribute__((target_clones("avx2", "default"))) Compressed lzss_compress(const
       }
       next = least(next, match + 2);
     }
-    costs.set(i, __builtin_shuffle(next, kNextPhase) + kFlagWord);
+    costs.set(i, next_phases(next) + kFlagWord);
   }
 
   Compressed out;
@@ -311,8 +340,9 @@ __attribute__((target_clones("avx2", "default"))) Compressed lzss_compress(const
     size_t take = 1;
     if (costs.at(i + 1, after) + 1 != target) {
       // The longest length that reaches the least cost: fewer, longer copies.
-      for (take = longest[i]; costs.at(i + take, after) + 2 != target; --take) {
+      for (take = longest[i]; take >= kLzssMinMatch && costs.at(i + take, after) + 2 != target; --take) {
       }
+      if (take < kLzssMinMatch) take = 1;  // not reached: the costs are sound
     }
     if (take == 1) {
       emit.literal(data[i]);
