@@ -9,8 +9,10 @@
 #include "tools/kit/compress.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstring>
+#include <thread>
 
 #include "install/ops/stream/lzss.h"
 
@@ -137,14 +139,13 @@ class MatchTrees {
   uint32_t replaced_ = kNone;    // the node that the last insertion took the place of
 };
 
-// For every position the longest match (0 when under 3) and a distance that
-// gives it.
-void find_matches(const uint8_t* data, size_t size, std::vector<uint8_t>& longest, std::vector<uint16_t>& distance) {
-  longest.assign(size, 0);
-  distance.assign(size, 0);
+// The longest match (0 when under 3) and a distance that gives it, for the
+// positions [from, to): the trees need only the window before `from`.
+void find_matches(const uint8_t* data, size_t size, size_t from, size_t to, uint8_t* longest, uint16_t* distance) {
   MatchTrees trees(data, size);
-  for (size_t i = 0; i < size; ++i) {
-    size_t dist = 0;
+  size_t dist = 0;
+  for (size_t i = from > kWindow ? from - kWindow : 0; i < from; ++i) trees.insert(i, dist);
+  for (size_t i = from; i < to; ++i) {
     size_t best = trees.insert(i, dist);
     // A short distance is copied a pair at a time; a multiple of it that
     // reaches 16 back repeats the same bytes and copies wide.
@@ -153,8 +154,27 @@ void find_matches(const uint8_t* data, size_t size, std::vector<uint8_t>& longes
       if (wide <= std::min(i, kWindow) && common_length(data + i, data + i - wide, best) == best) dist = wide;
     }
     longest[i] = static_cast<uint8_t>(best);
-    distance[i] = static_cast<uint16_t>(dist);
+    distance[i] = static_cast<uint16_t>(best ? dist : 0);
   }
+}
+
+// Every position, in pieces of a fixed size shared among threads; the
+// answers do not depend on how many there are.
+void find_matches(const uint8_t* data, size_t size, std::vector<uint8_t>& longest, std::vector<uint16_t>& distance) {
+  constexpr size_t kPiece = size_t{1} << 16;
+  longest.assign(size, 0);
+  distance.assign(size, 0);
+  size_t pieces = (size + kPiece - 1) / kPiece;
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t k; (k = next++) < pieces;)
+      find_matches(data, size, k * kPiece, std::min(size, (k + 1) * kPiece), longest.data(), distance.data());
+  };
+  size_t helpers = std::min<size_t>(pieces, std::max(1u, std::thread::hardware_concurrency())) - (pieces > 0);
+  std::vector<std::thread> threads;
+  for (size_t t = 0; t < helpers; ++t) threads.emplace_back(work);
+  work();
+  for (auto& t : threads) t.join();
 }
 
 class Emitter {
@@ -242,12 +262,13 @@ class Costs {
     recent_[i % kRecent] = r;
     base_[i] = r[0];
     Half lo = r.lo - r[0], hi = r.hi - r[0];
-    int low = 0, middle = 0;
-    for (int p = 0; p < 8; ++p) {
-      low += (lo[p] == -2) + (hi[p] == -2);
-      middle += (lo[p] == -1) + (hi[p] == -1);
-    }
-    steps_[i] = static_cast<uint8_t>(low | middle << 4);
+    // A true comparison is -1 in its lane: each lane adds its -2 steps to the
+    // low four bits and its -1 steps to the high four, negated.
+    Half count = (lo == -2) + (hi == -2) + ((lo == -1) + (hi == -1)) * 16;
+    count += __builtin_shuffle(count, Half{4, 5, 6, 7, 0, 1, 2, 3});
+    count += __builtin_shuffle(count, Half{2, 3, 0, 1, 2, 3, 0, 1});
+    count += __builtin_shuffle(count, Half{1, 0, 1, 0, 1, 0, 1, 0});
+    steps_[i] = static_cast<uint8_t>(-count[0]);
   }
   int32_t total() const { return base_[0]; }
 
