@@ -105,6 +105,16 @@ TEST(kit_commands, FailuresLeaveNothing) {
     EXPECT_NE(r.err.find(name), std::string::npos) << name << ": " << r.err;
   }
   EXPECT_EQ(kit({"compress", (dir / "missing").string(), (dir / "out").string()}).code, 1);
+  // Outputs that are not regular files are not replaced.
+  fs::create_directory(dir / "sub");
+  fs::create_symlink("cut.z", dir / "link");
+  for (const char* name : {"sub", "link"}) {
+    EXPECT_EQ(kit({"compress", (dir / "cut.z").string(), (dir / name).string()}).code, 1) << name;
+  }
+  EXPECT_TRUE(fs::is_symlink(dir / "link"));
+  EXPECT_TRUE(fs::is_directory(dir / "sub"));
+  fs::remove(dir / "link");
+  fs::remove(dir / "sub");
   EXPECT_EQ(kit({"compress", (dir / "cut.z").string(), (dir / "no" / "out").string()}).code, 1);
   EXPECT_EQ(tree(dir.path()), (std::vector<std::string>{"cut.z", "long.z"}));
 }

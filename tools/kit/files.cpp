@@ -45,6 +45,12 @@ bool read_file(const std::filesystem::path& path, Bytes& data, std::string& erro
 
 bool write_checked(const std::filesystem::path& path, const Bytes& data,
                    const std::function<std::string(const Bytes&)>& check, std::string& error) {
+  // The rename would put a file in place of a device, a link or a directory.
+  struct stat st;
+  if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    error = failure(path, "not a regular file; not replaced");
+    return false;
+  }
   std::filesystem::path dir = path.parent_path().empty() ? "." : path.parent_path();
   std::string leaf = ".";
   leaf.append(path.filename().string()).append(".XXXXXX");

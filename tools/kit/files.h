@@ -16,5 +16,6 @@ bool read_file(const std::filesystem::path& path, Bytes& data, std::string& erro
 // Writes `data` to a new temporary file beside `path`, reads it back, lets
 // `check` judge the bytes read (an empty answer passes, else it is the
 // reason), and only then renames it over `path`. No temporary file stays.
+// An existing `path` that is not a regular file is left alone: an error.
 bool write_checked(const std::filesystem::path& path, const Bytes& data,
                    const std::function<std::string(const Bytes&)>& check, std::string& error);
