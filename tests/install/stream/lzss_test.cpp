@@ -179,40 +179,28 @@ struct Generated {
 
 Generated generate(std::mt19937& rng, int tokens, int literal_odds, bool valid) {
   Generated g;
-  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, std::max(lo, hi))(rng); };
   size_t flag_at = 0;
   for (int t = 0; t <= tokens; ++t) {
     if (t % 16 == 0) {
       flag_at = g.stream.size();
-      g.stream.push_back(0);
-      g.stream.push_back(0);
+      g.stream.insert(g.stream.end(), {0, 0});
     }
-    uint16_t w = 0;
-    if (t < tokens && (g.expanded == 0 || pick(0, 99) < literal_odds)) {
+    int limit = static_cast<int>(std::min<size_t>(g.expanded + (valid ? 0 : 8), 1024));
+    int distance = pick(0, 3) == 0 ? pick(2, std::min(limit, 20)) : pick(2, limit);
+    uint16_t w = 0;  // the end token after the last
+    if (t < tokens && (limit < 2 || pick(0, 99) < literal_odds)) {
       unsigned bit = 15 - t % 16;
       g.stream[flag_at + bit / 8] |= static_cast<uint8_t>(1 << bit % 8);
       g.stream.push_back(static_cast<uint8_t>(pick('a', 'e')));
       g.expanded += 1;
-    } else if (t < tokens) {
-      int limit = static_cast<int>(std::min<size_t>(g.expanded + (valid ? 0 : 8), 1024));
-      int kind = pick(0, 3);
-      int distance = kind == 0 ? pick(2, std::max(2, std::min(limit, 20))) : pick(2, std::max(limit, 2));
-      if (valid && static_cast<size_t>(distance) > g.expanded) distance = 0;  // not yet possible
-      int length = pick(0, 1) ? pick(3, 66) : pick(3, 10);
-      if (distance == 0) {  // a literal instead
-        unsigned bit = 15 - t % 16;
-        g.stream[flag_at + bit / 8] |= static_cast<uint8_t>(1 << bit % 8);
-        g.stream.push_back('z');
-        g.expanded += 1;
-      } else {
-        w = static_cast<uint16_t>((length - 3) << 10 | (distance - 1));
-        g.stream.push_back(static_cast<uint8_t>(w));
-        g.stream.push_back(static_cast<uint8_t>(w >> 8));
-        g.expanded += (w >> 10) + 3;
-      }
     } else {
-      g.stream.push_back(0);
-      g.stream.push_back(0);
+      if (t < tokens) {
+        int length = pick(0, 1) ? pick(3, 66) : pick(3, 10);
+        w = static_cast<uint16_t>((length - 3) << 10 | (distance - 1));
+        g.expanded += static_cast<size_t>(length);
+      }
+      g.stream.insert(g.stream.end(), {static_cast<uint8_t>(w), static_cast<uint8_t>(w >> 8)});
     }
     if (g.expanded > g.stream.size()) g.worst_lead = std::max(g.worst_lead, g.expanded - g.stream.size());
   }
