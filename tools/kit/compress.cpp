@@ -158,24 +158,56 @@ void find_matches(const uint8_t* data, size_t size, size_t from, size_t to, uint
   }
 }
 
-// Every position, in pieces of a fixed size shared among threads; the
-// answers do not depend on how many there are.
-void find_matches(const uint8_t* data, size_t size, std::vector<uint8_t>& longest, std::vector<uint16_t>& distance) {
-  constexpr size_t kPiece = size_t{1} << 16;
-  longest.assign(size, 0);
-  distance.assign(size, 0);
-  size_t pieces = (size + kPiece - 1) / kPiece;
-  std::atomic<size_t> next{0};
-  auto work = [&] {
-    for (size_t k; (k = next++) < pieces;)
-      find_matches(data, size, k * kPiece, std::min(size, (k + 1) * kPiece), longest.data(), distance.data());
-  };
-  size_t helpers = std::min<size_t>(pieces, std::max(1u, std::thread::hardware_concurrency())) - (pieces > 0);
-  std::vector<std::thread> threads;
-  for (size_t t = 0; t < helpers; ++t) threads.emplace_back(work);
-  work();
-  for (auto& t : threads) t.join();
-}
+// Every position, in pieces of a fixed size that threads take from the end
+// backwards, so that the parse, which runs backwards too, can follow them.
+// The answers do not depend on how many threads there are.
+class MatchPieces {
+ public:
+  MatchPieces(const uint8_t* data, size_t size) : data_(data), size_(size), longest(size), distance(size) {
+    pieces_ = (size + kPiece - 1) / kPiece;
+    done_ = std::vector<std::atomic<bool>>(pieces_);
+    if (pieces_ <= 1) {
+      work();
+      return;
+    }
+    size_t threads = std::min<size_t>(pieces_, std::max(1u, std::thread::hardware_concurrency()));
+    for (size_t t = 0; t < threads; ++t) threads_.emplace_back([this] { work(); });
+  }
+  ~MatchPieces() {
+    for (auto& t : threads_) t.join();
+  }
+  MatchPieces(const MatchPieces&) = delete;
+  MatchPieces& operator=(const MatchPieces&) = delete;
+
+  // Waits until the answers for position `i` are in.
+  void wait_for(size_t i) {
+    size_t k = i / kPiece;
+    if (k < ready_from_) done_[k].wait(false, std::memory_order_acquire), ready_from_ = k;
+  }
+
+ private:
+  static constexpr size_t kPiece = size_t{1} << 16;
+  void work() {
+    for (size_t n; (n = next_++) < pieces_;) {
+      size_t k = pieces_ - 1 - n;
+      find_matches(data_, size_, k * kPiece, std::min(size_, (k + 1) * kPiece), longest.data(), distance.data());
+      done_[k].store(true, std::memory_order_release);
+      done_[k].notify_all();
+    }
+  }
+
+  const uint8_t* data_;
+  size_t size_;
+  size_t pieces_;
+  std::atomic<size_t> next_{0};
+  std::vector<std::atomic<bool>> done_;
+  size_t ready_from_ = SIZE_MAX;  // every piece from here on is known done
+  std::vector<std::thread> threads_;
+
+ public:
+  std::vector<uint8_t> longest;    // per position: the longest match, 0 when under 3
+  std::vector<uint16_t> distance;  // and a distance that gives it
+};
 
 class Emitter {
  public:
@@ -326,9 +358,9 @@ class EndQueue {
 }  // namespace
 
 __attribute__((target_clones("avx2", "default"))) Compressed lzss_compress(const uint8_t* data, size_t size) {
-  std::vector<uint8_t> longest;
-  std::vector<uint16_t> distance;
-  find_matches(data, size, longest, distance);
+  MatchPieces matches(data, size);
+  const std::vector<uint8_t>& longest = matches.longest;
+  const std::vector<uint16_t>& distance = matches.distance;
 
   auto flag_cost = [](int phase) { return phase == 0 ? 2 : 0; };
   const Row kFlagWord = {{2}, {}};  // paid by phase 0
@@ -336,6 +368,7 @@ __attribute__((target_clones("avx2", "default"))) Compressed lzss_compress(const
   costs.set(size, kFlagWord + 2);  // the end token
   EndQueue ends(costs);
   for (size_t i = size; i-- > 0;) {
+    matches.wait_for(i);
     if (i + kLzssMinMatch <= size) ends.push(static_cast<uint32_t>(i + kLzssMinMatch));
     size_t reach = i + std::max<size_t>(longest[i], kLzssMinMatch - 1);
     while (!ends.empty() && ends.top() > reach) ends.pop();
