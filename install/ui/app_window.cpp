@@ -63,8 +63,10 @@ tui::Window create_app_window(const char* title) {
 }
 
 void post_command_and_pass(int code) {
-  if (installer.app_window == nullptr || !tui::is_window(installer.app_window)) return;
-  tui::post_message(installer.app_window, tui::MSG_COMMAND, code, 0);
+  // Without the window the command reaches nobody, but the pass still runs:
+  // it serves whatever else is open, as every statement's pass does.
+  if (installer.app_window != nullptr && tui::is_window(installer.app_window))
+    tui::post_message(installer.app_window, tui::MSG_COMMAND, code, 0);
   tui::dispatch_pass();
 }
 

@@ -25,5 +25,5 @@ int app_window_proc(tui::Window window, int message, tui::Param p1, tui::Param p
 
 // Posts the command (p1 = code, p2 = 0) to app_window and runs one dispatch
 // pass; when it returns, the command's dialog has ended. Without an
-// application window nothing opens.
+// application window nothing opens, but the pass runs all the same.
 void post_command_and_pass(int code);

@@ -5,6 +5,7 @@
 #include "install/ui/dialogs.h"
 #include "install/ui/statements.h"
 #include "install/ui/templates.h"
+#include "install/ui/textmsg.h"
 #include "platform/textui/dialog.h"
 #include "platform/textui/system.h"
 
@@ -30,6 +31,7 @@ uint16_t handle_copyinfo(ScriptContext*, uint16_t code) {
   if (code == kOpenCopyInfo) {
     // A window still open would be left on the screen for good.
     close_progress();
+    register_textmsg();  // its file line, also for a window opened before MAIN
     tui::Window created = nullptr;
     tui::dialog_box(installer.app_window, dbFileInfo, false, copy_progress_proc, &created);
     installer.copy_info_window = created;
@@ -50,13 +52,9 @@ void progress_show_disk() {
   if (tui::Window window = open_window()) tui::put_item_text(window, ID_FILEDISKTEXT, installer.disk_name);
 }
 
+// The 48-column line cuts a long path.
 void progress_show_file(const char* path) {
-  tui::Window window = open_window();
-  if (window == nullptr) return;
-  // 0x10 shows as a right-pointing triangle; the 48-column line cuts the rest.
-  char label[kLineSize] = "\x10 ";
-  append_field(label, kLineSize, path);
-  tui::put_item_text(window, ID_FILETEXT, label);
+  if (tui::Window window = open_window()) put_marked_text(window, ID_FILETEXT, path);
 }
 
 bool progress_poll() {

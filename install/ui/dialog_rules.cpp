@@ -1,6 +1,7 @@
 #include "install/state.h"
 #include "install/ui/dialogs.h"
 #include "install/ui/templates.h"
+#include "platform/textui/dialog.h"
 
 int create_dialog(tui::Window dialog, tui::Param p1, tui::Param p2) {
   int result = tui::default_proc(dialog, tui::MSG_CREATE, p1, p2);
@@ -28,4 +29,10 @@ int answering_dialog(tui::Window dialog, int message, tui::Param p1, tui::Param 
     }
   }
   return tui::default_proc(dialog, message, p1, p2);
+}
+
+void put_marked_text(tui::Window dialog, int command, const char* text) {
+  char line[kLineSize] = "\x10 ";
+  copy_field(line + 2, kLineSize - 2, text);
+  tui::put_item_text(dialog, command, line);
 }

@@ -15,6 +15,10 @@ int create_dialog(tui::Window dialog, tui::Param p1, tui::Param p2);
 // ID_OK and ID_CANCEL.
 int answering_dialog(tui::Window dialog, int message, tui::Param p1, tui::Param p2);
 
+// Puts 0x10 (a right-pointing triangle), a blank and the text into a control,
+// cut to the length of a dialog line.
+void put_marked_text(tui::Window dialog, int command, const char* text);
+
 int disk_prompt_proc(tui::Window dialog, int message, tui::Param p1, tui::Param p2);
 int path_prompt_proc(tui::Window dialog, int message, tui::Param p1, tui::Param p2);
 int device_list_proc(tui::Window dialog, int message, tui::Param p1, tui::Param p2);

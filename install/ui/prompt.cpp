@@ -90,10 +90,7 @@ int disk_prompt_proc(tui::Window dialog, int message, tui::Param p1, tui::Param 
   int result = create_dialog(dialog, p1, p2);
   const char drive[2] = {static_cast<char>(installer.source_drive), '\0'};
   tui::put_item_text(dialog, ID_DISKDRIVETEXT, drive);
-  // 0x10 shows as a right-pointing triangle.
-  char label[kLineSize] = "\x10 ";
-  append_field(label, kLineSize, static_cast<const char*>(installer.prompt_text1));
-  tui::put_item_text(dialog, ID_DISKMSGTEXT, label);
+  put_marked_text(dialog, ID_DISKMSGTEXT, static_cast<const char*>(installer.prompt_text1));
   return result;
 }
 

@@ -28,6 +28,15 @@ TEST_F(UiAppWindow, MainFillsTheScreenWithAnImmovableWindow) {
   EXPECT_EQ(tui::height_of(app), 25);
   EXPECT_EQ(tui::attributes_of(app) & tui::MOVEABLE, 0u);
   EXPECT_NE(tui::attributes_of(app) & tui::HASSTATUSBAR, 0u);
+  EXPECT_NE(tui::attributes_of(app) & tui::HASBORDER, 0u);
+  // The menu-bar record: one menu titled with a blank, one blank entry of command 0.
+  const auto* bar = static_cast<const tui::MenuBar*>(tui::extension_of(app));
+  ASSERT_NE(bar, nullptr);
+  ASSERT_EQ(bar->menu_count, 1);
+  EXPECT_STREQ(bar->menus[0].title, " ");
+  ASSERT_EQ(bar->menus[0].item_count, 1);
+  EXPECT_STREQ(bar->menus[0].items[0].text, " ");
+  EXPECT_EQ(bar->menus[0].items[0].command, 0);
   // The title stands centred in the title bar.
   const std::string title = "Miralune Demo Installation";
   const size_t at = row(0).find(title);

@@ -41,7 +41,7 @@ TEST_F(UiCopyInfo, ShowsTheDiskAndTheFileBeingWritten) {
   // A shorter name leaves nothing of the longer one; a longer one is cut.
   progress_show_file("C:\\A");
   EXPECT_EQ(file_line(), padded("\x10 C:\\A"));
-  const std::string long_path = "C:\\" + std::string(45, 'D') + "ZZZZ";
+  const std::string long_path = "C:\\" + std::string(72, 'D') + "ZZZZ";  // 79, as long as a token
   progress_show_file(long_path.c_str());
   EXPECT_EQ(file_line(), ("\x10 " + long_path).substr(0, 48));
   EXPECT_NE(at(kLineColumn + 48, kFileRow, 1), "Z");
@@ -109,6 +109,23 @@ TEST_F(UiCopyInfo, NothingWithoutTheWindow) {
   progress_show_file("C:\\X");
   EXPECT_FALSE(progress_poll());
   EXPECT_EQ(row(kFileRow).find('\x10'), std::string::npos);
+}
+
+// A progress window opened before MAIN has both its lines, and a PROMPT,
+// which opens nothing then, still runs its one pass, which serves the window.
+using UiCopyInfoBeforeMain = UiTest;
+
+TEST_F(UiCopyInfoBeforeMain, HasItsLinesAndIsServedByAPromptsPass) {
+  ScriptContext context{};
+  handle_copyinfo(&context, 2032);
+  ASSERT_NE(installer.copy_info_window, nullptr);
+  progress_show_file("C:\\X");
+  EXPECT_EQ(at(kLineColumn, kFileRow, 8), "\x10 C:\\X  ");
+  memory().push_key(KEY_ESC);
+  set_args(context, {"Hello", ""});
+  handle_prompt(&context, 2005);
+  EXPECT_EQ(installer.dialog_result, RESULT_CANCEL);
+  EXPECT_EQ(installer.copy_info_window, nullptr);
 }
 
 // dbCopyright stands at column 10, row 7; its lines on rows 9 to 12.

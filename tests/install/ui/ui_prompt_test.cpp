@@ -59,20 +59,24 @@ TEST_F(UiPrompt, DiskPromptAnswersAndStoresTheLabelOnlyOnOk) {
   }
 }
 
+// The label line is cut at its 48 columns, also for a label of a whole token.
 TEST_F(UiPrompt, DiskPromptShowsTheLabelAndTheSourceDrive) {
   installer.source_drive = 'A';
-  when_waiting(
-      [] {
-        // dbPromptDisk stands at column 12, row 7.
-        EXPECT_EQ(at(15, 8 + 1, 31), "Please insert the disk labeled:");
-        const std::string label = std::string("\x10 Miralune Demo Disk 1") + std::string(26, ' ');
-        EXPECT_EQ(at(15, 11, 48), label);
-        for (int x = 15; x < 15 + 48; ++x) EXPECT_EQ(screen::attr_at(x, 11), 0x07) << "column " << x;
-        EXPECT_EQ(at(15, 13, 12), "Into drive A");
-      },
-      {KEY_ESC});
-  prompt(2001, {"Miralune Demo Disk 1"});
-  EXPECT_TRUE(all_steps_taken());
+  const std::string labels[] = {"Miralune Demo Disk 1", std::string(79, 'L')};
+  for (const std::string& label : labels) {
+    when_waiting(
+        [&label] {
+          // dbPromptDisk stands at column 12, row 7.
+          EXPECT_EQ(at(15, 8 + 1, 31), "Please insert the disk labeled:");
+          std::string shown = "\x10 " + label + std::string(48, ' ');
+          EXPECT_EQ(at(15, 11, 48), shown.substr(0, 48));
+          for (int x = 15; x < 15 + 48; ++x) EXPECT_EQ(screen::attr_at(x, 11), 0x07) << "column " << x;
+          EXPECT_EQ(at(15, 13, 12), "Into drive A");
+        },
+        {KEY_ESC});
+    prompt(2001, {label.c_str()});
+    EXPECT_TRUE(all_steps_taken()) << label;
+  }
 }
 
 TEST_F(UiPrompt, MessageErrorAndQuestionAnswers) {
