@@ -318,39 +318,38 @@ class Costs {
 class EndQueue {
  public:
   explicit EndQueue(const Costs& costs) : costs_(costs) {}
-  void push(uint32_t at) {
-    Row r = costs_.row(at);
-    in_.put(at, in_.size ? least(r, in_.min[in_.size - 1]) : r);
-  }
+  void push(uint32_t at) { in_.put(at, least(costs_.row(at), in_.least())); }
   void pop() {
-    if (out_.size == 0) {
-      while (in_.size) {
+    if (out_.empty()) {
+      while (!in_.empty()) {
         uint32_t at = in_.at[--in_.size];
-        Row r = costs_.row(at);
-        out_.put(at, out_.size ? least(r, out_.min[out_.size - 1]) : r);
+        out_.put(at, least(costs_.row(at), out_.least()));
       }
     }
     --out_.size;
   }
-  bool empty() const { return in_.size + out_.size == 0; }
-  uint32_t top() const { return out_.size ? out_.at[out_.size - 1] : in_.at[0]; }
-  Row least_row() const {
-    if (!out_.size) return in_.min[in_.size - 1];
-    if (!in_.size) return out_.min[out_.size - 1];
-    return least(in_.min[in_.size - 1], out_.min[out_.size - 1]);
-  }
+  bool empty() const { return in_.empty() && out_.empty(); }
+  uint32_t top() const { return out_.empty() ? in_.at[1] : out_.at[out_.size - 1]; }
+  // Of an empty queue: a cost no parse reaches.
+  Row least_row() const { return least(in_.least(), out_.least()); }
 
  private:
   struct Stack {
-    static constexpr int kDepth = kLzssMaxMatch + 1;
+    static constexpr int kDepth = kLzssMaxMatch + 2;
+    // Entry 0 stands below every stack with a cost no parse reaches, so
+    // that running minima need no test for an empty stack.
     Row min[kDepth];
     uint32_t at[kDepth];
-    int size = 0;
+    int size = 1;
+    Stack() { min[0] = Row{{}, {}} + kNever; }
+    bool empty() const { return size == 1; }
+    const Row& least() const { return min[size - 1]; }
     void put(uint32_t position, Row r) {
       at[size] = position;
       min[size++] = r;
     }
   };
+  static constexpr int32_t kNever = INT32_MAX / 2;
   const Costs& costs_;
   Stack in_, out_;  // in_ holds the lowest positions, its top the lowest
 };
@@ -365,7 +364,8 @@ __attribute__((target_clones("avx2", "default"))) Compressed lzss_compress(const
   auto flag_cost = [](int phase) { return phase == 0 ? 2 : 0; };
   const Row kFlagWord = {{2}, {}};  // paid by phase 0
   Costs costs(size);
-  costs.set(size, kFlagWord + 2);  // the end token
+  Row after = kFlagWord + 2;  // the row of the position after i: at first the end token
+  costs.set(size, after);
   EndQueue ends(costs);
   for (size_t i = size; i-- > 0;) {
     matches.wait_for(i);
@@ -373,15 +373,15 @@ __attribute__((target_clones("avx2", "default"))) Compressed lzss_compress(const
     size_t reach = i + std::max<size_t>(longest[i], kLzssMinMatch - 1);
     while (!ends.empty() && ends.top() > reach) ends.pop();
 
-    Row next = costs.row(i + 1) + 1;  // least cost after one token, by the phase after it
-    if (longest[i]) {
-      Row match = ends.least_row();
-      if (ends.top() < reach) {  // the window rose after all: look at every end
-        for (size_t l = kLzssMinMatch; l <= longest[i]; ++l) match = least(match, costs.row(i + l));
-      }
-      next = least(next, match + 2);
+    // Least cost after one token, by the phase after it. Without a match the
+    // queue is empty.
+    Row match = ends.least_row();
+    if (longest[i] && ends.top() < reach) {  // the window rose after all: look at every end
+      for (size_t l = kLzssMinMatch; l <= longest[i]; ++l) match = least(match, costs.row(i + l));
     }
-    costs.set(i, next_phases(next) + kFlagWord);
+    Row next = least(after + 1, match + 2);
+    after = next_phases(next) + kFlagWord;
+    costs.set(i, after);
   }
 
   Compressed out;
