@@ -93,6 +93,21 @@ TEST_F(UiCopyInfo, SecondOpenClosesTheFirst) {
   EXPECT_EQ(installer.copy_info_window, nullptr);
 }
 
+// OPEN and CLOSE COPYINFO run no pass, yet the screen shows the change at
+// once: a long COPY without the window must not show it still standing.
+TEST_F(UiCopyInfo, OpeningAndClosingReachTheScreenAtOnce) {
+  // Kit fault: dialog_box (not modal) and close_window draw into the grid but do not present it when no
+  // pass is running; the terminal shows the change only at the next pass.
+  GTEST_SKIP() << "window kit: a window opened or closed outside a dispatch pass reaches the screen only at "
+                  "the next pass";
+  int presents = memory().presents();
+  open();
+  EXPECT_GT(memory().presents(), presents) << "opened";
+  presents = memory().presents();
+  close();
+  EXPECT_GT(memory().presents(), presents) << "closed";
+}
+
 TEST_F(UiCopyInfo, StaysOpenAcrossAPrompt) {
   open();
   when_waiting({KEY_ENTER});
