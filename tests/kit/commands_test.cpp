@@ -229,6 +229,12 @@ TEST(kit_commands, UnpackRefusesHostileArchives) {
   }
   // A header cut short at the end is ignored.
   TempDir dir;
+  // Names are listed without the control codes they may hold.
+  dir.write("esc.arc", header_bytes("", "A\x1B[2J.TXT", 0, 1, 1) + "x");
+  KitRun list = kit({"list", (dir / "esc.arc").string()});
+  EXPECT_EQ(list.code, 0);
+  EXPECT_NE(list.out.find("A?[2J.TXT"), std::string::npos) << list.out;
+  EXPECT_EQ(list.out.find('\x1B'), std::string::npos);
   dir.write("tail.arc", good + std::string(20, 'T'));
   EXPECT_EQ(kit({"unpack", (dir / "tail.arc").string(), (dir / "out").string()}).code, 0);
   EXPECT_EQ(dir.read("out/FIRST.TXT"), "ok");

@@ -54,6 +54,14 @@ std::string open_lzss_file(const Bytes& file, Bytes& data) {
   return "";
 }
 
+// A name from an archive as it may be shown: bytes that a terminal would
+// take as control codes become '?'.
+std::string shown(std::string text) {
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  return text;
+}
+
 struct Member {
   ArchiveEntryHeader header;
   size_t body;  // offset of the body in the archive
@@ -68,7 +76,7 @@ std::string split_archive(const Bytes& archive, std::vector<Member>& members) {
     std::string which = "member " + std::to_string(members.size() + 1) + " at offset " + std::to_string(at);
     if (MemberFault fault = check_member(m.header); fault != MemberFault::none)
       return which + " refused: " + member_fault_text(fault);
-    if (archive.size() - m.body < m.header.stored_size) return which + " (" + member_path(m.header) + ") cut short";
+    if (archive.size() - m.body < m.header.stored_size) return which + " (" + shown(member_path(m.header)) + ") cut short";
     members.push_back(m);
     at = m.body + m.header.stored_size;
   }
@@ -88,7 +96,7 @@ std::string open_member(const Bytes& archive, const Member& m, Bytes& data) {
   std::memcpy(block.data() + start, body, m.header.stored_size);
   ExpandResult r = lzss_expand(block.data() + start, m.header.stored_size, block.data(), block.size());
   if (r.status != ExpandStatus::ok || r.written != m.header.expanded_size)
-    return member_path(m.header) + ": damaged stream";
+    return shown(member_path(m.header)) + ": damaged stream";
   block.resize(m.header.expanded_size);
   data = std::move(block);
   return "";
@@ -239,9 +247,10 @@ int list(const std::string& archive_path, std::ostream& out, std::ostream& err) 
     char ratio[16] = "-";
     if (expanded) std::snprintf(ratio, sizeof ratio, "%.1f%%", 100.0 * h.stored_size / expanded);
     char line[160];
+    std::string dir = shown(h.directory), name = shown(h.file_name);
     std::snprintf(line, sizeof line, "%-31s %-12s %-10s %10" PRIu32 " %10" PRIu32 " %7s\n",
-                  strnlen(h.directory, kArchiveDirectorySize) ? h.directory : ".", h.file_name,
-                  h.compressed() ? "compressed" : "stored", h.stored_size, expanded, ratio);
+                  dir.empty() ? "." : dir.c_str(), name.c_str(), h.compressed() ? "compressed" : "stored",
+                  h.stored_size, expanded, ratio);
     out << line;
   }
   if (!error.empty()) return err << "kit: " << archive_path << ": " << error << "\n", 1;
