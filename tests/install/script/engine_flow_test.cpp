@@ -205,6 +205,8 @@ TEST_F(EngineFiles, ExistsAndAbsent) {
       {"IF DEST ABSENT", "A:\\DISK1\\", "LOCKED.TXT", false},
       {"IF DEST ABSENT", "C:\\", "README.TXT", true},
       {"IF DEST EXISTS", "A:\\DISK1", "README.TXT", false},  // joined as they stand
+      {"IF SOURCE EXISTS", "A:\\", "DISK1", false},            // a directory is no file
+      {"IF DEST EXISTS", "A:\\", "DISK1", false},
       {"IF SOURCE EXISTS", deep, "ABCDE.TXT", true},          // 63 characters
       {"IF SOURCE EXISTS", deep, "ABCDEF.TXT", false},        // 64
       {"IF SOURCE ABSENT", deep, "ABCDEF.TXT", true},

@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "engine_run.h"
+#include "install/script/engine.h"
 #include "install/state.h"
+#include "platform/dos/drives.h"
+#include "platform/dos/memory.h"
 #include "platform/screen/screen.h"
 #include "platform/textui/system.h"
 
@@ -74,6 +77,30 @@ TEST(EngineStartup, LoadingTheScript) {
     EXPECT_FALSE(tui::running()) << row.name;
     EXPECT_FALSE(screen::attached()) << row.name;
   }
+}
+
+TEST(EngineStartup, LoadScriptGivesItsBlocksBackWhenMemoryRunsOut) {
+  TempDir dir;
+  dir.write("INSTALL.S", std::string(1000, ' ') + "END");
+  dos::configure_drives({{'A', dir.str()}}, 'A');
+  const uint32_t pool = dos::pool_size();
+  const uint32_t held = dos::pool_in_use();
+  const uint32_t context = (sizeof(ScriptContext) + dos::kParagraph - 1) / dos::kParagraph;
+  const struct {
+    uint32_t room;  // free paragraphs in the pool
+    bool loads;
+  } cases[] = {{0, false}, {context, false}, {context + 62, false}, {context + 63, true}};
+  for (const auto& row : cases) {
+    dos::set_pool_size(held + row.room);
+    ScriptContext* c = load_script("INSTALL.S");
+    EXPECT_EQ(c != nullptr, row.loads) << row.room;
+    if (c != nullptr) {
+      EXPECT_EQ(c->text_length, 1003) << row.room;  // 63 paragraphs
+    }
+    release_script(c);
+    EXPECT_EQ(dos::pool_in_use(), held) << row.room;
+  }
+  dos::set_pool_size(pool);
 }
 
 TEST(EngineStartup, AReadOnlyScriptLoads) {
