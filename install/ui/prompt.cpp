@@ -16,14 +16,6 @@
 
 namespace {
 
-bool is_blank(char c) { return c == ' ' || (c >= 9 && c <= 13); }
-
-void cut_trailing_blanks(char* text) {
-  size_t n = std::strlen(text);
-  while (n > 0 && is_blank(text[n - 1])) --n;
-  text[n] = '\0';
-}
-
 // install_dir is a path field: the answer, with the backslash that PROMPT
 // DESTINATION appends, must keep to 63 characters.
 bool fits_install_dir(const char* answer) {
@@ -104,7 +96,7 @@ int path_prompt_proc(tui::Window dialog, int message, tui::Param p1, tui::Param 
   if (message == tui::MSG_COMMAND && p1 == ID_OK && p2 == 0) {
     char answer[256];
     tui::get_item_text(dialog, ID_PATHEDIT, answer, sizeof answer - 1);
-    cut_trailing_blanks(answer);
+    upper_trim(answer);  // as PROMPT DESTINATION will store it
     // An OK whose path would not fit is refused; the dialog stays open. After
     // Backup the copy is never used, so it only has to stay within its field.
     if (installer.dialog_result == RESULT_NONE && !fits_install_dir(answer)) {
