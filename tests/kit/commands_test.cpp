@@ -99,7 +99,9 @@ TEST(kit_commands, FailuresLeaveNothing) {
   TempDir dir;
   dir.write("cut.z", std::string("LZSS\x09\0\0\0\x00\xE0" "abc" "\x02", 14));
   dir.write("long.z", std::string("LZSS\x0A\0\0\0\x00\xE0" "abc" "\x02\x0C\0\0", 17));
-  for (const char* name : {"cut.z", "long.z", "missing"}) {
+  // 4 GiB announced for 9 bytes of stream.
+  dir.write("huge.z", std::string("LZSS\xFF\xFF\xFF\xFF\x00\xE0" "abc" "\x02\x0C\0\0", 17));
+  for (const char* name : {"cut.z", "long.z", "huge.z", "missing"}) {
     KitRun r = kit({"expand", (dir / name).string(), (dir / "out").string()});
     EXPECT_EQ(r.code, 1) << name;
     EXPECT_NE(r.err.find(name), std::string::npos) << name << ": " << r.err;
@@ -116,7 +118,7 @@ TEST(kit_commands, FailuresLeaveNothing) {
   fs::remove(dir / "link");
   fs::remove(dir / "sub");
   EXPECT_EQ(kit({"compress", (dir / "cut.z").string(), (dir / "no" / "out").string()}).code, 1);
-  EXPECT_EQ(tree(dir.path()), (std::vector<std::string>{"cut.z", "long.z"}));
+  EXPECT_EQ(tree(dir.path()), (std::vector<std::string>{"cut.z", "huge.z", "long.z"}));
 }
 
 TEST(kit_commands, PackListUnpack) {
@@ -201,19 +203,23 @@ TEST(kit_commands, UnpackRefusesHostileArchives) {
   struct Row {
     const char* what;
     std::string member;
+    const char* why;  // in the message
+    bool listed;      // list reads headers only
   } rows[] = {
-      {"parent directory", header_bytes("..", "EVIL.TXT", 0, 1, 1) + "x"},
-      {"parent inside", header_bytes("A\\..\\..", "EVIL.TXT", 0, 1, 1) + "x"},
-      {"parent name", header_bytes("", "..", 0, 1, 1) + "x"},
-      {"drive", header_bytes("C:\\", "EVIL.TXT", 0, 1, 1) + "x"},
-      {"leading backslash", header_bytes("\\TMP", "EVIL.TXT", 0, 1, 1) + "x"},
-      {"leading slash", header_bytes("/tmp", "EVIL.TXT", 0, 1, 1) + "x"},
-      {"separator in the name", header_bytes("", "A/EVIL.TXT", 0, 1, 1) + "x"},
-      {"directory without NUL", header_bytes("ABCDEFGHIJKLMNOPQRSTUVWXYZ012345", "EVIL.TXT", 0, 1, 1) + "x"},
-      {"name without NUL", header_bytes("", "ABCDEFGHIJKLMNOP", 0, 1, 1) + "x"},
-      {"stored past its block", header_bytes("", "EVIL.TXT", 0x80, 4098, 1) + std::string(4098, '\0')},
-      {"damaged stream", header_bytes("", "EVIL.TXT", 0x80, 3, 9) + "\x00\xE0" "a"},
-      {"body cut short", header_bytes("", "EVIL.TXT", 0, 10, 10) + "x"},
+      {"parent directory", header_bytes("..", "EVIL.TXT", 0, 1, 1) + "x", "climbs", false},
+      {"parent inside", header_bytes("A\\..\\..", "EVIL.TXT", 0, 1, 1) + "x", "climbs", false},
+      {"parent name", header_bytes("", "..", 0, 1, 1) + "x", "climbs", false},
+      {"drive", header_bytes("C:\\", "EVIL.TXT", 0, 1, 1) + "x", "drive", false},
+      {"leading backslash", header_bytes("\\TMP", "EVIL.TXT", 0, 1, 1) + "x", "root", false},
+      {"leading slash", header_bytes("/tmp", "EVIL.TXT", 0, 1, 1) + "x", "root", false},
+      {"separator in the name", header_bytes("", "A/EVIL.TXT", 0, 1, 1) + "x", "separator", false},
+      {"directory without NUL", header_bytes("ABCDEFGHIJKLMNOPQRSTUVWXYZ012345", "EVIL.TXT", 0, 1, 1) + "x", "directory field", false},
+      {"name without NUL", header_bytes("", "ABCDEFGHIJKLMNOP", 0, 1, 1) + "x", "name field", false},
+      {"stored past its block", header_bytes("", "EVIL.TXT", 0x80, 4098, 1) + std::string(4098, '\0'), "larger than its expansion block", false},
+      {"body cut short", header_bytes("", "EVIL.TXT", 0, 10, 10) + "x", "cut short", false},
+      // 8000: a literal that is not there.
+      {"damaged stream", header_bytes("", "EVIL.TXT", 0x80, 2, 9) + std::string("\x00\x80", 2), "damaged", true},
+      {"expansion beyond any stream", header_bytes("", "EVIL.TXT", 0x80, 4, 0xFFFFF000) + std::string(4, '\0'), "damaged", true},
   };
   for (const Row& row : rows) {
     TempDir dir;
@@ -221,11 +227,12 @@ TEST(kit_commands, UnpackRefusesHostileArchives) {
     KitRun r = kit({"unpack", (dir / "bad.arc").string(), (dir / "box" / "out").string()});
     EXPECT_EQ(r.code, 1) << row.what;
     EXPECT_NE(r.err.find("bad.arc"), std::string::npos) << row.what << ": " << r.err;
+    EXPECT_NE(r.err.find(row.why), std::string::npos) << row.what << ": " << r.err;
     // The members before it are unpacked, as the installer does; nothing
     // else is written anywhere.
     EXPECT_EQ(tree(dir.path()), (std::vector<std::string>{"bad.arc", "box", "box/out", "box/out/FIRST.TXT"}))
         << row.what;
-    EXPECT_EQ(kit({"list", (dir / "bad.arc").string()}).code, 1) << row.what;
+    EXPECT_EQ(kit({"list", (dir / "bad.arc").string()}).code, row.listed ? 0 : 1) << row.what;
   }
   // A header cut short at the end is ignored.
   TempDir dir;

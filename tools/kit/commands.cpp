@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <map>
+#include <tuple>
 
 #include "install/ops/stream/archive.h"
 #include "install/ops/stream/lzss.h"
@@ -28,6 +28,12 @@ constexpr const char* kUsage =
 // The installer reads a script of at most this many bytes, expanded or not.
 constexpr size_t kLargestScript = 65535;
 
+// A stream gives at most 66 bytes for every 2 it holds; a size announced
+// beyond that is damage, and no memory is taken for it.
+bool can_expand_to(size_t stream_bytes, uint64_t expanded) {
+  return expanded <= uint64_t{kLzssMaxMatch / 2} * stream_bytes;
+}
+
 uint32_t le32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
          static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
@@ -48,7 +54,9 @@ std::string open_lzss_file(const Bytes& file, Bytes& data) {
     data = file;
     return "";
   }
-  data.assign(le32(file.data() + 4), 0);
+  uint32_t expanded = le32(file.data() + 4);
+  if (!can_expand_to(file.size() - kLzssHeaderSize, expanded)) return "damaged stream";
+  data.assign(expanded, 0);
   ExpandResult r = lzss_expand(file.data() + kLzssHeaderSize, file.size() - kLzssHeaderSize, data.data(), data.size());
   if (r.status != ExpandStatus::ok || r.written != data.size()) return "damaged stream";
   return "";
@@ -91,6 +99,7 @@ std::string open_member(const Bytes& archive, const Member& m, Bytes& data) {
     data.assign(body, body + m.header.stored_size);
     return "";
   }
+  if (!can_expand_to(m.header.stored_size, m.header.expanded_size)) return shown(member_path(m.header)) + ": damaged stream";
   Bytes block(size_t{m.header.expanded_size} + kInPlaceSlack);
   size_t start = static_cast<size_t>(in_place_body_offset(m.header));
   std::memcpy(block.data() + start, body, m.header.stored_size);
