@@ -57,12 +57,14 @@ class SetupFlowTest : public SetupTest {
   }
 
   // The menu that waits now, told by its prompt and its highlighted row.
+  // Row 6 holds the prompt alone: what an earlier screen wrote there is gone.
   static void expect_menu(const std::string& prompt, std::string_view lit) {
-    EXPECT_EQ(row(6).substr(static_cast<size_t>((80 - prompt.size()) / 2 - 1), prompt.size()), prompt);
+    const size_t column = (80 - prompt.size()) / 2;
+    EXPECT_EQ(row(6), std::string(column - 1, ' ') + prompt + std::string(81 - column - prompt.size(), ' '));
     EXPECT_EQ(highlighted(), lit);
   }
   static void expect_final_menu() {
-    EXPECT_EQ(row(6).substr(18, 42), "\xC9" + std::string(40, '\xCD') + "\xBB");
+    EXPECT_EQ(row(6), std::string(18, ' ') + "\xC9" + std::string(40, '\xCD') + "\xBB" + std::string(20, ' '));
     EXPECT_EQ(highlighted(), setup::final_menu[0]) << "the final menu opens on Save";
   }
 };
@@ -175,16 +177,26 @@ TEST_F(SetupFlowTest, MissingSoundBlasterDriver) {
   }
 }
 
-TEST_F(SetupFlowTest, MissingMusicDriverOnEnterRecordsNoMusic) {
+// The sound-effects driver is copied first and stays whichever key closes
+// the box; Esc leaves miralune.cfg as it was.
+TEST_F(SetupFlowTest, MissingMusicDriver) {
   std::filesystem::remove(dir / "SBFM.ADV");
-  press({KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_ENTER, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_ENTER, KEY_ENTER});
-  at_wait([&] {
-    EXPECT_NE(row(23).find("Unable to find file SBFM.ADV. Run the Install program."), std::string::npos);
-    press({KEY_ENTER});
-  });
-  run();
-  EXPECT_EQ(contents("miralune.cfg"), "400");
-  EXPECT_EQ(contents("soundrv.com"), driver_bytes("SBLASTER.COM"));
+  for (int closing : {KEY_ENTER, KEY_ESC}) {
+    SCOPED_TRACE(closing == KEY_ENTER ? "Enter" : "Esc");
+    for (const char* name : {"miralune.cfg", "soundrv.com"})
+      if (auto p = find(name)) std::filesystem::remove(*p);
+    dir.write("miralune.cfg", "130tail");
+    // Sound Blaster for both, Save.
+    press({KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_ENTER, KEY_DOWN, KEY_ENTER, KEY_ENTER});
+    at_wait([&] {
+      EXPECT_NE(row(23).find("Unable to find file SBFM.ADV. Run the Install program."), std::string::npos);
+      press({closing});
+    });
+    run();
+    EXPECT_EQ(contents("miralune.cfg"), closing == KEY_ENTER ? "400tail" : "130tail");
+    EXPECT_EQ(contents("soundrv.com"), driver_bytes("SBLASTER.COM"));
+    EXPECT_EQ(find("midpak.adv"), std::nullopt);
+  }
 }
 
 TEST_F(SetupFlowTest, ReadOnlyConfigurationKeepsItsBytesAfterTheDriversAreCopied) {

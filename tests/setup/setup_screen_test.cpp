@@ -201,8 +201,12 @@ TEST_F(SetupScreenTest, ErrorBoxClosesOnlyOnEnterOrEscAndGivesBackTheHelpLines) 
   const std::string prompt = "Press Enter to continue or press Esc to cancel Setup";       // 52, column 14
   for (int closing : {KEY_ENTER, KEY_ESC}) {
     SCOPED_TRACE(closing == KEY_ENTER ? "Enter" : "Esc");
-    setup::show_help_lines();
+    dots();
     at_wait([&] {
+      for (int r = 22; r <= 24; ++r) {
+        EXPECT_EQ(text_at(1, r, 8), std::string(8, ' ')) << "row " << r << " is cleared first";
+        EXPECT_EQ(text_at(71, r, 10), std::string(10, ' ')) << "row " << r << " is cleared first";
+      }
       EXPECT_EQ(text_at(9, 23, 62), "\xBA " + message + " \xBA");
       EXPECT_EQ(attr_at(11, 23), 0x1C);
       EXPECT_EQ(attr_at(9, 23), 0x1D);
@@ -217,7 +221,7 @@ TEST_F(SetupScreenTest, ErrorBoxClosesOnlyOnEnterOrEscAndGivesBackTheHelpLines) 
       press({screen::char_key('x'), screen::char_key('n'), KEY_DOWN, KEY_UP, screen::KEY_SPACE, screen::KEY_TAB});
     });
     at_wait([&] {
-      EXPECT_EQ(text_at(14, 25, 52), prompt) << "the box must stay open on other keys";
+      EXPECT_EQ(text_at(11, 23, static_cast<int>(message.size())), message) << "the box stays open on other keys";
       press({closing});
     });
     EXPECT_EQ(setup::show_error_box(message), closing == KEY_ENTER ? 13 : 27);
@@ -225,7 +229,7 @@ TEST_F(SetupScreenTest, ErrorBoxClosesOnlyOnEnterOrEscAndGivesBackTheHelpLines) 
     EXPECT_EQ(row(22).substr(12, 54), "Use the Up and Down arrow keys to make your selection.");
     EXPECT_EQ(row(23), blank_row());
     EXPECT_EQ(row(24).substr(9, 59), "Press Enter to select an item or press Esc to cancel Setup.");
-    EXPECT_EQ(row(25).substr(13, 52), prompt);
+    EXPECT_EQ(row(25), std::string(13, '.') + prompt + std::string(15, '.'));
   }
 }
 
