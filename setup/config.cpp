@@ -109,7 +109,8 @@ SaveResult install_drivers_and_save() {
   // Only the first three bytes are ours: update in place, create only when
   // there is no file to update.
   auto cfg = dos::Stream::open(kConfigFile, "rb+");
-  if (!cfg) cfg = dos::Stream::open(kConfigFile, "wb");
+  const bool created = !cfg;
+  if (created) cfg = dos::Stream::open(kConfigFile, "wb");
   bool written = false;
   if (cfg) {
     const unsigned char record[3] = {
@@ -120,6 +121,8 @@ SaveResult install_drivers_and_save() {
     written = cfg->write(record, sizeof record) == sizeof record;
     written = cfg->close() && written;
     cfg.reset();
+    // A cut record of a file made just now would pass for a saved setup.
+    if (!written && created) dos::delete_file(kConfigFile);
   }
   if (!written) {
     report(kCannotCreateSetup, kConfigFile);

@@ -178,7 +178,8 @@ TEST_F(SetupConfigTest, ShortWriteReportsTheInstalledNameAndLeavesNoCutDriver) {
 }
 
 TEST_F(SetupConfigTest, ConfigurationThatCannotBeWrittenCancels) {
-  // No drivers to copy: only miralune.cfg is written.
+  // No drivers to copy: only a new miralune.cfg is written, and the disk
+  // takes two of its three bytes.
   for (int closing : {KEY_ENTER, KEY_ESC}) {
     SCOPED_TRACE(closing == KEY_ENTER ? "Enter" : "Esc");
     setup::selection = {0, 0, 0};
@@ -192,7 +193,7 @@ TEST_F(SetupConfigTest, ConfigurationThatCannotBeWrittenCancels) {
       result = setup::install_drivers_and_save();
     }
     EXPECT_EQ(result, setup::SaveResult::cancelled);
-    if (auto p = find("miralune.cfg")) std::filesystem::remove(*p);
+    EXPECT_EQ(find("miralune.cfg"), std::nullopt) << "a cut file it created must not stay";
   }
 }
 
