@@ -285,7 +285,7 @@ class Costs {
  public:
   explicit Costs(size_t size) : base_(size + 1), steps_(size + 1) {}
   int32_t at(size_t i, int phase) const {
-    int low = steps_[i] & 15, middle = steps_[i] >> 4;  // phases at -2, at -1
+    int low = static_cast<int>(steps_[i]) & 15, middle = static_cast<int>(steps_[i]) >> 4;  // phases at -2, at -1
     return base_[i] - (phase == 0 ? 0 : phase <= low ? 2 : phase <= low + middle ? 1 : 0);
   }
   // For the kRecent positions done last.
@@ -300,14 +300,17 @@ class Costs {
     count += __builtin_shuffle(count, Half{4, 5, 6, 7, 0, 1, 2, 3});
     count += __builtin_shuffle(count, Half{2, 3, 0, 1, 2, 3, 0, 1});
     count += __builtin_shuffle(count, Half{1, 0, 1, 0, 1, 0, 1, 0});
-    steps_[i] = static_cast<uint8_t>(-count[0]);
+    steps_[i] = static_cast<Steps>(-count[0]);
   }
   int32_t total() const { return base_[0]; }
 
  private:
   static constexpr size_t kRecent = 128;  // more than the longest match and one
   std::vector<int32_t> base_;
-  std::vector<uint8_t> steps_;
+  // Not a character type, so that its stores are not taken to touch
+  // anything else.
+  enum class Steps : uint8_t {};
+  std::vector<Steps> steps_;
   Row recent_[kRecent];
 };
 
@@ -340,7 +343,7 @@ class EndQueue {
     // that running minima need no test for an empty stack.
     Row min[kDepth];
     uint32_t at[kDepth];
-    int size = 1;
+    size_t size = 1;
     Stack() { min[0] = Row{{}, {}} + kNever; }
     bool empty() const { return size == 1; }
     const Row& least() const { return min[size - 1]; }
