@@ -12,6 +12,7 @@
 #include <atomic>
 #include <climits>
 #include <cstring>
+#include <system_error>
 #include <thread>
 
 #include "install/ops/stream/lzss.h"
@@ -170,8 +171,12 @@ class MatchPieces {
       work();
       return;
     }
-    size_t threads = std::min<size_t>(pieces_, std::max(1u, std::thread::hardware_concurrency()));
-    for (size_t t = 0; t < threads; ++t) threads_.emplace_back([this] { work(); });
+    size_t threads = std::min<size_t>({pieces_, kThreads, std::max<size_t>(1, std::thread::hardware_concurrency())});
+    try {
+      for (size_t t = 0; t < threads; ++t) threads_.emplace_back([this] { work(); });
+    } catch (const std::system_error&) {  // no thread to be had: the work is done all the same
+    }
+    if (threads_.empty()) work();
   }
   ~MatchPieces() {
     for (auto& t : threads_) t.join();
@@ -187,6 +192,9 @@ class MatchPieces {
 
  private:
   static constexpr size_t kPiece = size_t{1} << 16;
+  // The parse runs behind the matches at about the speed of three threads;
+  // more would only cost their start.
+  static constexpr size_t kThreads = 4;
   void work() {
     for (size_t n; (n = next_++) < pieces_;) {
       size_t k = pieces_ - 1 - n;
