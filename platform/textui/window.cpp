@@ -92,7 +92,7 @@ ClassDef builtin(int number) {
       return Def("KEYTRANS", NORMAL, 0, nullptr, Row(P(7, 0), P(15, 0), P(7, 0), P(15, 0)), kMonoPlain);
     case TITLEBAR:
       // Standard: the title of a window without the focus; selected: with it.
-      return Def("TITLEBAR", NORMAL, 0, nullptr, Row(P(0, 7), P(15, 1), P(15, 1), P(14, 1)),
+      return Def("TITLEBAR", NORMAL, 0, nullptr, Row(P(0, 7), P(15, 3), P(15, 3), P(14, 3)),
                  Row(P(0, 7), P(15, 0), P(7, 0), P(15, 0)));
     case DUMMY:
       return Def("DUMMY", NORMAL, 0, nullptr, Row(P(7, 0), P(7, 0), P(7, 0), P(7, 0)), kMonoPlain);

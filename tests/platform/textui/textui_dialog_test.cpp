@@ -496,4 +496,30 @@ TEST_F(TextuiTest, ItemTextOperations) {
   EXPECT_EQ(control_template(d), nullptr);
 }
 
+// The way the installer runs its dialogs: a command to the application
+// window, whose procedure runs the dialog modally inside the pass.
+const ControlTemplate kMessageControls[] = {
+    {BUTTON, "   ~Ok   ", 25, 4, 1, 8, ID_OK},
+    {TEXT, nullptr, 2, 1, 1, 56, 8},
+};
+const DialogTemplate kMessage = {"message", "", -1, -1, 8, 60, kMessageControls};
+
+int app_proc(Window w, int message, Param p1, Param p2) {
+  if (message == MSG_COMMAND && p1 == 2005) dialog_box(w, kMessage, true, recording_proc);
+  return default_proc(w, message, p1, p2);
+}
+
+TEST_F(TextuiTest, ApplicationWindowRunsAModalDialogOnACommand) {
+  Window app =
+      create_window(APPLICATION, "App", 0, 0, -1, -1, nullptr, nullptr, app_proc, HASBORDER | HASSTATUSBAR);
+  post_message(app, MSG_SETFOCUS, true, 0);
+  dispatch_pass();
+  when_waiting({screen::KEY_ENTER});
+  post_message(app, MSG_COMMAND, 2005, 0);
+  EXPECT_TRUE(dispatch_pass());
+  EXPECT_TRUE(all_steps_taken());
+  EXPECT_EQ(commands_seen(), (std::vector<std::pair<Param, Param>>{{ID_OK, 0}}));
+  EXPECT_EQ(focus_window(), app);
+}
+
 }  // namespace
