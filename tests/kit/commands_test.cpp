@@ -217,6 +217,7 @@ TEST(kit_commands, UnpackRefusesHostileArchives) {
       {"name without NUL", header_bytes("", "ABCDEFGHIJKLMNOP", 0, 1, 1) + "x", "name field", false},
       {"stored past its block", header_bytes("", "EVIL.TXT", 0x80, 4098, 1) + std::string(4098, '\0'), "larger than its expansion block", false},
       {"body cut short", header_bytes("", "EVIL.TXT", 0, 10, 10) + "x", "cut short", false},
+      {"header cut short", std::string(20, 'T'), "header cut short", false},
       // 8000: a literal that is not there.
       {"damaged stream", header_bytes("", "EVIL.TXT", 0x80, 2, 9) + std::string("\x00\x80", 2), "damaged", true},
       {"expansion beyond any stream", header_bytes("", "EVIL.TXT", 0x80, 4, 0xFFFFF000) + std::string(4, '\0'), "damaged", true},
@@ -234,7 +235,6 @@ TEST(kit_commands, UnpackRefusesHostileArchives) {
         << row.what;
     EXPECT_EQ(kit({"list", (dir / "bad.arc").string()}).code, row.listed ? 0 : 1) << row.what;
   }
-  // A header cut short at the end is ignored.
   TempDir dir;
   // Names are listed without the control codes they may hold.
   dir.write("esc.arc", header_bytes("", "A\x1B[2J.TXT", 0, 1, 1) + "x");
@@ -242,9 +242,6 @@ TEST(kit_commands, UnpackRefusesHostileArchives) {
   EXPECT_EQ(list.code, 0);
   EXPECT_NE(list.out.find("A?[2J.TXT"), std::string::npos) << list.out;
   EXPECT_EQ(list.out.find('\x1B'), std::string::npos);
-  dir.write("tail.arc", good + std::string(20, 'T'));
-  EXPECT_EQ(kit({"unpack", (dir / "tail.arc").string(), (dir / "out").string()}).code, 0);
-  EXPECT_EQ(dir.read("out/FIRST.TXT"), "ok");
 }
 
 }  // namespace

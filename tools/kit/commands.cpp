@@ -75,13 +75,14 @@ struct Member {
   size_t body;  // offset of the body in the archive
 };
 
-// Splits an archive by the installer's rules: a header cut short at the end
-// is ignored, a body cut short or a refused member is an error.
+// Splits an archive by the installer's rules: a member cut short, in its
+// header or its body, or a refused member is an error.
 std::string split_archive(const Bytes& archive, std::vector<Member>& members) {
   members.clear();
-  for (size_t at = 0; archive.size() - at >= kArchiveHeaderSize;) {
-    Member m{parse_archive_header(archive.data() + at), at + kArchiveHeaderSize};
+  for (size_t at = 0; at < archive.size();) {
     std::string which = "member " + std::to_string(members.size() + 1) + " at offset " + std::to_string(at);
+    if (archive.size() - at < kArchiveHeaderSize) return which + ": header cut short";
+    Member m{parse_archive_header(archive.data() + at), at + kArchiveHeaderSize};
     if (MemberFault fault = check_member(m.header); fault != MemberFault::none)
       return which + " refused: " + member_fault_text(fault);
     if (archive.size() - m.body < m.header.stored_size) return which + " (" + shown(member_path(m.header)) + ") cut short";
