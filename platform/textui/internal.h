@@ -77,6 +77,8 @@ struct Kit {
   Scheme scheme = SCHEME_COLOUR;
   uint64_t next_tick = 0;    // monotonic ms of the next clock tick
   bool button_held = false;
+  Window dragged = nullptr;  // moved by its title bar while the button is held
+  int drag_x = 0, drag_y = 0;  // where the button went down
   std::deque<screen::Event> pending;  // events read while waiting for something else
   int cursor_x = -1, cursor_y = -1;
   bool cursor_shown = false;

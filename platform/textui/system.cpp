@@ -40,10 +40,44 @@ void deliver_key(int key) {
   send_message(target, MSG_KEYBOARD, key);
 }
 
+void move_by(Window w, int dx, int dy) {
+  w->left += dx;
+  w->top += dy;
+  for (Window child : w->children) move_by(child, dx, dy);
+}
+
+// A movable window follows the mouse that holds its title bar.
+void drag(const screen::MouseEvent& m) {
+  Kit& k = kit();
+  Window w = k.dragged;
+  if (!alive(w) || (w->attributes & MOVEABLE) == 0) {
+    k.dragged = nullptr;
+    return;
+  }
+  const int dx = m.x - k.drag_x, dy = m.y - k.drag_y;
+  if (dx == 0 && dy == 0) return;
+  k.drag_x = m.x;
+  k.drag_y = m.y;
+  move_by(w, dx, dy);
+  repaint_all();
+}
+
+bool on_title_bar(Window w, int x, int y) {
+  return (w->attributes & (MOVEABLE | HASTITLEBAR)) == (MOVEABLE | HASTITLEBAR) && y == w->top &&
+         x > w->left && x < w->left + w->width - 1;
+}
+
 void deliver_mouse(const screen::MouseEvent& m) {
   Kit& k = kit();
-  if (m.button != 1 || m.action == screen::MouseAction::move) return;
-  if (m.action == screen::MouseAction::release) k.button_held = false;
+  if (m.button != 1) return;
+  if (m.action == screen::MouseAction::move) {
+    if (k.dragged != nullptr && k.button_held) drag(m);
+    return;
+  }
+  if (m.action == screen::MouseAction::release) {
+    k.button_held = false;
+    k.dragged = nullptr;
+  }
   Window target = hit(k.roots, m.x, m.y);
   Window modal = k.modal.empty() ? nullptr : k.modal.back();
   // A modal dialog holds the mouse: a press outside it does nothing.
@@ -56,6 +90,11 @@ void deliver_mouse(const screen::MouseEvent& m) {
         set_focus(target);
       else if (dialog != nullptr && !inside_of(k.focus, dialog))
         set_focus(dialog);
+      if (alive(target) && on_title_bar(target, m.x, m.y)) {
+        k.dragged = target;
+        k.drag_x = m.x;
+        k.drag_y = m.y;
+      }
       send_message(target, MSG_LEFT_BUTTON, m.x, m.y);
       break;
     }
@@ -144,6 +183,7 @@ void stop() {
   k.modal.clear();
   k.pending.clear();
   k.button_held = false;
+  k.dragged = nullptr;
   reset_classes();
   // The screen goes back as DOS had it: blank, the cursor at the top left.
   if (screen::attached()) {

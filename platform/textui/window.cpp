@@ -160,6 +160,7 @@ void destroy(Window w) {
   for (Window other : k.live)
     if (other->last_focus == w) other->last_focus = nullptr;
   if (k.focus == w) k.focus = nullptr;
+  if (k.dragged == w) k.dragged = nullptr;
   k.graveyard.push_back(w);
   if (w->parent == nullptr && w->cls == APPLICATION && k.running) post_stop();
 }

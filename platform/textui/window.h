@@ -57,7 +57,7 @@ constexpr int ID_CLOSE_APPLICATION = 8;  // closes the application window
 // Window attributes; a window has those given joined with its class defaults.
 enum Attribute : uint32_t {
   VISIBLE = 0x0001,
-  MOVEABLE = 0x0002,
+  MOVEABLE = 0x0002,  // the mouse drags it by its title bar
   SIZEABLE = 0x0004,
   HASBORDER = 0x0008,
   HASTITLEBAR = 0x0010,
@@ -117,7 +117,9 @@ struct ClassDef {
   ColourRow colours[3];  // indexed by Scheme
 };
 
-// Registers a class in row `number`; false when the row is taken or out of range.
+// Registers a class in row `number`; false when the row is taken or out of
+// range, or the name is in use, or the base is no class. A registered row
+// lasts until stop().
 bool register_class(int number, const ClassDef& def);
 const ClassDef* class_def(int number);
 int class_number(const char* name);  // -1 when unknown

@@ -466,6 +466,39 @@ TEST_F(TextuiTest, MouseClickPressesAButtonAndAModalDialogHoldsTheMouse) {
   EXPECT_TRUE(is_window(below));
 }
 
+TEST_F(TextuiTest, MouseDragsAMovableDialogByItsTitleBarOnly) {
+  struct Case {
+    const char* name;
+    bool movable;
+    int grab_x, grab_y;  // from the dialog's top left
+    int moved_x, moved_y;
+  } cases[] = {
+      {"by the title bar", true, 20, 0, 5, 2},
+      {"not by its body", true, 20, 2, 0, 0},
+      {"not by a corner of the frame", true, 0, 0, 0, 0},
+      {"not once the attribute is gone", false, 20, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    Window d = nullptr;
+    ASSERT_TRUE(dialog_box(nullptr, kDisk, false, recording_proc, &d)) << c.name;
+    if (!c.movable) clear_attributes(d, MOVEABLE);
+    const int x = left_of(d) + c.grab_x, y = top_of(d) + c.grab_y;
+    memory().push_mouse(screen::MouseAction::press, x, y);
+    memory().push_mouse(screen::MouseAction::move, x + 3, y + 1);
+    memory().push_mouse(screen::MouseAction::move, x + 5, y + 2);
+    memory().push_mouse(screen::MouseAction::release, x + 5, y + 2);
+    memory().push_mouse(screen::MouseAction::move, x + 9, y + 4);  // released: no more moving
+    dispatch_pass();
+    EXPECT_EQ(left_of(d), 12 + c.moved_x) << c.name;
+    EXPECT_EQ(top_of(d), 7 + c.moved_y) << c.name;
+    // The controls go along, and the screen shows the box where it is now.
+    EXPECT_EQ(left_of(control_of(d, ID_OK)), 19 + c.moved_x) << c.name;
+    EXPECT_EQ(at(19 + c.moved_x, 15 + c.moved_y, 8), "   Ok   ") << c.name;
+    EXPECT_EQ(at(12 + c.moved_x, 7 + c.moved_y, 1), "\xC9") << c.name;
+    close_window(d, true);
+  }
+}
+
 TEST_F(TextuiTest, ItemTextOperations) {
   Window d = nullptr;
   ASSERT_TRUE(dialog_box(nullptr, kDisk, false, recording_proc, &d));
