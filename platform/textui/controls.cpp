@@ -262,10 +262,7 @@ int normal_proc(Window w, int message, Param p1, Param p2) {
       return true;
     case MSG_HIDE:
       w->attributes &= ~VISIBLE;
-      if (kit().focus != nullptr) {
-        for (Window f = kit().focus; f != nullptr; f = f->parent)
-          if (f == w) set_focus(w->parent);
-      }
+      if (inside_of(kit().focus, w)) set_focus(w->parent);
       repaint_all();
       return true;
     case MSG_PAINT:

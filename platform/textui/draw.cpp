@@ -56,11 +56,6 @@ void set_cell(int x, int y, uint8_t ch, uint8_t attr) {
 
 }  // namespace
 
-Rect intersect(const Rect& a, const Rect& b) {
-  return Rect{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-              std::min(a.bottom, b.bottom)};
-}
-
 uint8_t attr_of(ColourPair pair) { return static_cast<uint8_t>(((pair.bg & 7) << 4) | (pair.fg & 15)); }
 
 Rect window_rect(Window w) { return Rect{w->left, w->top, w->left + w->width - 1, w->top + w->height - 1}; }

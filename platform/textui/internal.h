@@ -13,11 +13,9 @@
 namespace tui {
 
 struct Rect {
-  int left = 0, top = 0, right = -1, bottom = -1;  // inclusive; empty when right < left
+  int left = 0, top = 0, right = -1, bottom = -1;  // inclusive
   bool contains(int x, int y) const { return x >= left && x <= right && y >= top && y <= bottom; }
-  bool empty() const { return right < left || bottom < top; }
 };
-Rect intersect(const Rect& a, const Rect& b);
 
 struct WindowRec {
   int cls = NORMAL;
@@ -78,7 +76,7 @@ struct Kit {
   uint64_t next_tick = 0;    // monotonic ms of the next clock tick
   bool button_held = false;
   Window dragged = nullptr;  // moved by its title bar while the button is held
-  int drag_x = 0, drag_y = 0;  // where the button went down
+  int drag_x = 0, drag_y = 0;  // where the mouse was last while dragging
   std::deque<screen::Event> pending;  // events read while waiting for something else
   int cursor_x = -1, cursor_y = -1;
   bool cursor_shown = false;
@@ -86,7 +84,7 @@ struct Kit {
 Kit& kit();
 
 bool alive(Window window);
-bool inside_of(Window window, Window ancestor);  // the window itself or one of its descendants
+bool inside_of(Window window, Window ancestor);  // `window` is `ancestor` or lies inside it
 bool derives_from(Window window, int cls);
 bool takes_focus(Window window);
 Window dialog_of(Window window);  // the window, or the nearest ancestor, that is a dialog
@@ -114,8 +112,6 @@ void repaint_all();
 void draw_frame(Window window, bool double_line, uint8_t attr);
 void draw_title(Window window);
 void draw_shadow(Window window);
-void mark_drawn();
-bool take_drawn();
 void update_cursor();
 
 // Class procedures.
@@ -130,7 +126,8 @@ int button_proc(Window w, int message, Param p1, Param p2);
 
 // Text of a control up to its first line end.
 std::string first_line(const std::string& text);
-// A button's text without the "~", and its hot-key letter (0 for none).
+// A button's text without the "~", and where its hot-key letter stands
+// (-1 for none); the hot-key letter in lower case (0 for none).
 std::string button_label(const std::string& text, int* hot_index);
 char hot_key(const std::string& text);
 void press_button(Window button);
