@@ -5,8 +5,9 @@
 
 namespace tui {
 
-// Starts on the screen that is attached (terminal or memory): takes the
-// keyboard, mouse and clock, and the DOS console sink. False when it cannot.
+// Starts on the screen that is attached (terminal or memory) and takes its
+// keyboard, mouse and clock; false when no screen is attached. What DOS
+// standard output does meanwhile is the program's to wire.
 bool start();
 // Stops: every window destroyed, terminal given back. Safe to call twice.
 void stop();
@@ -18,7 +19,8 @@ bool running();
 // microseconds; it repaints only what changed.
 bool dispatch_pass();
 
-// Waits until no mouse button is held.
+// Waits until no mouse button is held; the keys read meanwhile wait for the
+// next pass. A test screen is only polled, never waited on.
 void wait_mouse_released();
 // The terminal bell (one short tone).
 void beep();

@@ -413,8 +413,7 @@ void* kit_alloc(size_t bytes) {
 
 void kit_free(void* block) { std::free(block); }
 
-// The run ends with the terminal given back, as the DOS kit ended the
-// program when its heap ran out.
+// Out of memory ends the run, the terminal given back first.
 void out_of_memory() {
   stop();
   screen::detach();
