@@ -9,7 +9,8 @@ namespace tui {
 // keyboard, mouse and clock; false when no screen is attached. What DOS
 // standard output does meanwhile is the program's to wire.
 bool start();
-// Stops: every window destroyed, terminal given back. Safe to call twice.
+// Stops: every window destroyed, the screen left blank with the cursor at
+// the top left (detaching the screen is the caller's). Safe to call twice.
 void stop();
 bool running();
 
