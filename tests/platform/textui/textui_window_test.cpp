@@ -273,6 +273,38 @@ class MonoBackend : public screen::MemoryBackend {
   bool has_colour() const override { return false; }
 };
 
+// Keeps the timeout of every wait that is not a poll.
+class WaitRecorder : public screen::MemoryBackend {
+ public:
+  bool next_event(screen::Event& event, int timeout_ms) override {
+    if (timeout_ms != 0) waits.push_back(timeout_ms);
+    return MemoryBackend::next_event(event, timeout_ms);
+  }
+  std::vector<int> waits;
+};
+
+TEST(TextuiModalLoop, WaitsForInputAtMostUntilTheNextClockSecond) {
+  auto owned = std::make_unique<WaitRecorder>();
+  WaitRecorder& backend = *owned;
+  screen::attach(std::move(owned));
+  ASSERT_TRUE(start());
+  int empties = 0;
+  backend.set_empty_queue_handler([&] {
+    if (++empties == 2) backend.push_key(screen::KEY_ESC);
+  });
+  const ControlTemplate controls[] = {{BUTTON, " ~Ok ", 1, 1, 1, 4, ID_OK}};
+  const DialogTemplate tpl = {"wait", "", -1, -1, 4, 10, controls};
+  EXPECT_FALSE(dialog_box(nullptr, tpl, true, nullptr));
+  // Nothing came on the first wait, Esc on the second; each wait was bounded.
+  ASSERT_EQ(backend.waits.size(), 2u);
+  for (int wait : backend.waits) {
+    EXPECT_GT(wait, 0);
+    EXPECT_LE(wait, 1000);
+  }
+  stop();
+  screen::detach();
+}
+
 TEST(TextuiScheme, MonochromeWithoutColoursAndReverseOnRequest) {
   screen::attach(std::make_unique<MonoBackend>());
   ASSERT_TRUE(start());
