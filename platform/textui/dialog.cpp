@@ -48,10 +48,6 @@ bool dialog_key(Window dialog, int key) {
     move_focus(dialog, -1);
   } else if (key == screen::KEY_ESC) {
     post_message(dialog, MSG_COMMAND, ID_CANCEL, 0);
-  } else if (key == screen::KEY_ENTER) {
-    Window f = kit().focus;
-    if (f == nullptr || f->parent != dialog || !derives_from(f, BUTTON)) return false;
-    press_button(f);
   } else if (char letter = screen::alt_letter(key)) {
     Window button = button_with_hot_key(dialog, letter);
     if (button == nullptr) return false;
