@@ -60,17 +60,19 @@ class MatchTrees {
     uint32_t& root = head_[hash3(data_ + at)];
     size_t best = 0;
     if (root != kNone && root + 1 == at) {
-      // Distance 1 does not count, and the texts next to this one may hide
-      // below it: search both of its subtrees, which hold the older ones.
-      best = search(at, child_[slot(root)], limit, distance);
-      size_t other_distance = 0;
-      size_t other = search(at, child_[slot(root) + 1], limit, other_distance);
-      if (other > best) best = other, distance = other_distance;
-      // The text that the root replaced equals it as far as it counts, so
-      // it may match here at distance 2 or more.
+      // Distance 1 does not count. The text that the root replaced equals
+      // the root as far as it counts, so it may match here at distance 2 or
+      // more; in a run it matches as far as the limit, and nothing is longer.
       if (replaced_ != kNone && at - replaced_ <= kWindow) {
-        size_t len = common_length(data_ + replaced_, data_ + at, limit);
-        if (len > best) best = len, distance = at - replaced_;
+        best = common_length(data_ + replaced_, data_ + at, limit);
+        distance = at - replaced_;
+      }
+      // Else the texts next to this one may hide below the root: search
+      // both of its subtrees, which hold the older ones.
+      for (size_t side = 0; side < 2 && best < limit; ++side) {
+        size_t other_distance = 0;
+        size_t other = search(at, child_[slot(root) + side], limit, other_distance);
+        if (other > best) best = other, distance = other_distance;
       }
     }
     replaced_ = kNone;
