@@ -122,6 +122,7 @@ bool dialog_box(Window parent, const DialogTemplate& tpl, bool modal, WindowProc
   if (!modal) {
     --k.depth;
     if (created != nullptr) *created = dialog;
+    present_outside_pass();
     return true;
   }
   k.modal.push_back(dialog);

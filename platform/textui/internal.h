@@ -113,6 +113,9 @@ void draw_frame(Window window, bool double_line, uint8_t attr);
 void draw_title(Window window);
 void draw_shadow(Window window);
 void update_cursor();
+// Shows what was drawn when no pass will do it: a window opened or closed
+// between passes (a non-modal dialog, a forced close) reaches the screen at once.
+void present_outside_pass();
 
 // Class procedures.
 int normal_proc(Window w, int message, Param p1, Param p2);

@@ -198,6 +198,14 @@ void stop() {
 
 bool running() { return kit().running; }
 
+void present_outside_pass() {
+  Kit& k = kit();
+  if (!k.running || k.depth > 0 || !k.drawn) return;
+  update_cursor();
+  screen::flush();
+  k.drawn = false;
+}
+
 bool dispatch_pass() {
   Kit& k = kit();
   if (!k.running) return false;

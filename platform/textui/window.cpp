@@ -278,6 +278,7 @@ void close_window(Window w, bool force) {
     if (next != nullptr) set_focus(next);
   }
   if (visible) repaint_all();
+  present_outside_pass();
 }
 
 void destroy_all() {

@@ -96,10 +96,8 @@ TEST_F(UiCopyInfo, SecondOpenClosesTheFirst) {
 // OPEN and CLOSE COPYINFO run no pass, yet the screen shows the change at
 // once: a long COPY without the window must not show it still standing.
 TEST_F(UiCopyInfo, OpeningAndClosingReachTheScreenAtOnce) {
-  // Kit fault: dialog_box (not modal) and close_window draw into the grid but do not present it when no
-  // pass is running; the terminal shows the change only at the next pass.
-  GTEST_SKIP() << "window kit: a window opened or closed outside a dispatch pass reaches the screen only at "
-                  "the next pass";
+  // Between statements no pass runs, so the kit itself must show the window
+  // opening and closing (a long COPY after CLOSE COPYINFO runs no passes).
   int presents = memory().presents();
   open();
   EXPECT_GT(memory().presents(), presents) << "opened";
