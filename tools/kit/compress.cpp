@@ -12,6 +12,7 @@
 #include <atomic>
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <system_error>
 #include <thread>
 
@@ -166,7 +167,10 @@ void find_matches(const uint8_t* data, size_t size, size_t from, size_t to, uint
 // The answers do not depend on how many threads there are.
 class MatchPieces {
  public:
-  MatchPieces(const uint8_t* data, size_t size) : data_(data), size_(size), longest(size), distance(size) {
+  // The answers are left uninitialized: each thread's stores bring in the
+  // pages of its own pieces, not the main thread beforehand.
+  MatchPieces(const uint8_t* data, size_t size)
+      : data_(data), size_(size), longest(new uint8_t[size]), distance(new uint16_t[size]) {
     pieces_ = (size + kPiece - 1) / kPiece;
     done_ = std::vector<std::atomic<bool>>(pieces_);
     if (pieces_ <= 1) {
@@ -200,7 +204,7 @@ class MatchPieces {
   void work() {
     for (size_t n; (n = next_++) < pieces_;) {
       size_t k = pieces_ - 1 - n;
-      find_matches(data_, size_, k * kPiece, std::min(size_, (k + 1) * kPiece), longest.data(), distance.data());
+      find_matches(data_, size_, k * kPiece, std::min(size_, (k + 1) * kPiece), longest.get(), distance.get());
       done_[k].store(true, std::memory_order_release);
       done_[k].notify_all();
     }
@@ -215,8 +219,8 @@ class MatchPieces {
   std::vector<std::thread> threads_;
 
  public:
-  std::vector<uint8_t> longest;    // per position: the longest match, 0 when under 3
-  std::vector<uint16_t> distance;  // and a distance that gives it
+  std::unique_ptr<uint8_t[]> longest;    // per position: the longest match, 0 when under 3
+  std::unique_ptr<uint16_t[]> distance;  // and a distance that gives it
 };
 
 class Emitter {
@@ -291,18 +295,24 @@ inline Row next_phases(const Row& r) {
 // so cost(i, p) for p = 1..15 rises with p from cost(i, 0) - 2 to at most
 // cost(i, 0): two counts of steps describe a position. The rows of the last
 // positions done, which the parse reads, are also kept whole.
+//
+// The forward pass only compares the costs of positions at most a match
+// apart, and those differ by less than 256: a match of 66 bytes spares at
+// most 66 literals and their flag words, and a parse from i gives one from
+// any later position inside its next token for a few bytes more. So each
+// position keeps its cost modulo 256, and its two counts, in one word.
 class Costs {
  public:
-  explicit Costs(size_t size) : base_(size + 1), steps_(size + 1) {}
-  int32_t at(size_t i, int phase) const {
-    int low = static_cast<int>(steps_[i]) & 15, middle = static_cast<int>(steps_[i]) >> 4;  // phases at -2, at -1
-    return base_[i] - (phase == 0 ? 0 : phase <= low ? 2 : phase <= low + middle ? 1 : 0);
+  explicit Costs(size_t size) : entry_(size + 1) {}
+  // cost(i, phase) modulo 256.
+  uint8_t at(size_t i, int phase) const {
+    int low = entry_[i] >> 8 & 15, middle = entry_[i] >> 12;  // phases at -2, at -1
+    return static_cast<uint8_t>(entry_[i] - (phase == 0 ? 0 : phase <= low ? 2 : phase <= low + middle ? 1 : 0));
   }
   // For the kRecent positions done last.
   const Row& row(size_t i) const { return recent_[i % kRecent]; }
   void set(size_t i, const Row& r) {
     recent_[i % kRecent] = r;
-    base_[i] = r[0];
     Half lo = r.lo - r[0], hi = r.hi - r[0];
     // A true comparison is -1 in its lane: each lane adds its -2 steps to the
     // low four bits and its -1 steps to the high four, negated.
@@ -310,17 +320,12 @@ class Costs {
     count += __builtin_shuffle(count, Half{4, 5, 6, 7, 0, 1, 2, 3});
     count += __builtin_shuffle(count, Half{2, 3, 0, 1, 2, 3, 0, 1});
     count += __builtin_shuffle(count, Half{1, 0, 1, 0, 1, 0, 1, 0});
-    steps_[i] = static_cast<Steps>(-count[0]);
+    entry_[i] = static_cast<uint16_t>(-count[0] << 8 | (r[0] & 255));
   }
-  int32_t total() const { return base_[0]; }
 
  private:
   static constexpr size_t kRecent = 128;  // more than the longest match and one
-  std::vector<int32_t> base_;
-  // Not a character type, so that its stores are not taken to touch
-  // anything else.
-  enum class Steps : uint8_t {};
-  std::vector<Steps> steps_;
+  std::vector<uint16_t> entry_;  // the counts above, the cost below
   Row recent_[kRecent];
 };
 
@@ -371,8 +376,8 @@ class EndQueue {
 
 __attribute__((target_clones("avx2", "default"))) Compressed lzss_compress(const uint8_t* data, size_t size) {
   MatchPieces matches(data, size);
-  const std::vector<uint8_t>& longest = matches.longest;
-  const std::vector<uint16_t>& distance = matches.distance;
+  const uint8_t* longest = matches.longest.get();
+  const uint16_t* distance = matches.distance.get();
 
   auto flag_cost = [](int phase) { return phase == 0 ? 2 : 0; };
   const Row kFlagWord = {{2}, {}};  // paid by phase 0
@@ -398,16 +403,17 @@ __attribute__((target_clones("avx2", "default"))) Compressed lzss_compress(const
   }
 
   Compressed out;
-  out.stream.reserve(static_cast<size_t>(costs.total()));
+  out.stream.reserve(static_cast<size_t>(after[0]));  // the row of position 0 now: the least size
   Emitter emit(out);
   int phase = 0;
   for (size_t i = 0; i < size;) {
     int after = (phase + 1) % kPhases;
-    int32_t target = costs.at(i, phase) - flag_cost(phase);
+    uint8_t target = static_cast<uint8_t>(costs.at(i, phase) - flag_cost(phase));
+    auto reaches = [&](size_t j, int token) { return static_cast<uint8_t>(costs.at(j, after) + token) == target; };
     size_t take = 1;
-    if (costs.at(i + 1, after) + 1 != target) {
+    if (!reaches(i + 1, 1)) {
       // The longest length that reaches the least cost: fewer, longer copies.
-      for (take = longest[i]; take >= kLzssMinMatch && costs.at(i + take, after) + 2 != target; --take) {
+      for (take = longest[i]; take >= kLzssMinMatch && !reaches(i + take, 2); --take) {
       }
       if (take < kLzssMinMatch) take = 1;  // not reached: the costs are sound
     }
