@@ -34,6 +34,9 @@ bool read_file(const std::filesystem::path& path, Bytes& data, std::string& erro
     error = failure(path, std::strerror(errno));
     return false;
   }
+  // Room for a regular file at once, so that the data is not moved as it grows.
+  struct stat st;
+  if (::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode)) data.reserve(static_cast<size_t>(st.st_size));
   uint8_t buffer[1 << 16];
   size_t n;
   while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) data.insert(data.end(), buffer, buffer + n);
