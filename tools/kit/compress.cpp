@@ -197,7 +197,9 @@ class MatchPieces {
   }
 
  private:
-  static constexpr size_t kPiece = size_t{1} << 16;
+  // Small enough that a file of a few hundred KiB keeps every thread busy
+  // and the parse starts early; each piece first inserts the window before it.
+  static constexpr size_t kPiece = size_t{1} << 14;
   // The parse runs behind the matches at about the speed of three threads;
   // more would only cost their start.
   static constexpr size_t kThreads = 4;
