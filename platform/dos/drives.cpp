@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "platform/dos/host.h"
+#include "platform/dos/listing.h"
 #include "platform/dos/names.h"
 #include "platform/dos/table.h"
 
@@ -114,7 +115,23 @@ std::string program_host_path(const char* argv0) {
 // followed).
 enum class Seen { missing, refused, there };
 
-Seen inspect(const std::string& real_root, const std::string& path, struct stat& st) {
+// The real host path of a drive's directory, found when a link first needs it.
+class RealRoot {
+ public:
+  explicit RealRoot(const std::string& root) : root_(root) {}
+  const std::string& get() {
+    if (!found_) real_ = host::real_path(root_);
+    found_ = true;
+    return real_;
+  }
+
+ private:
+  const std::string& root_;
+  std::string real_;
+  bool found_ = false;
+};
+
+Seen inspect(RealRoot& real_root, const std::string& path, struct stat& st) {
   struct stat lst {};
   if (!host::lstat_path(path, lst)) return Seen::missing;
   if (!S_ISLNK(lst.st_mode)) {
@@ -122,14 +139,16 @@ Seen inspect(const std::string& real_root, const std::string& path, struct stat&
     return Seen::there;
   }
   std::string real = host::real_path(path);
-  if (real.empty() || !host::is_within(real_root, real) || !host::stat_path(path, st)) return Seen::refused;
+  if (real.empty() || !host::is_within(real_root.get(), real) || !host::stat_path(path, st)) return Seen::refused;
   return Seen::there;
 }
 
 // Picks the host entry for one DOS name in host directory `dir`: the exact
 // spelling wins, else the first in name order. Links that leave the drive
-// count as missing; `refused` tells that such a link holds the name.
-std::optional<detail::Entry> lookup(const std::string& real_root, const std::string& dir,
+// count as missing; `refused` tells that such a link holds the name. The
+// capital spelling is the first in name order of all spellings of a name, so
+// only when neither it nor the exact one is there are the others looked up.
+std::optional<detail::Entry> lookup(RealRoot& real_root, const std::string& dir,
                                     const std::string& written, const std::string& name, bool& refused) {
   refused = false;
   auto check = [&](const std::string& host_name) -> std::optional<detail::Entry> {
@@ -140,21 +159,32 @@ std::optional<detail::Entry> lookup(const std::string& real_root, const std::str
   };
   if (is_dos_name(written))
     if (auto e = check(written)) return e;
-  std::vector<std::string> names;
-  if (host::list_directory(dir, names) != Error::none) return std::nullopt;
-  for (const auto& n : names) {
-    if (n == written || !is_dos_name(n) || upper(n) != name) continue;
+  if (written != name)
+    if (auto e = check(name)) return e;
+  std::vector<std::string> others;
+  if (!detail::other_spellings(dir, name, others)) return std::nullopt;
+  for (const auto& n : others) {
+    if (n == written) continue;
     if (auto e = check(n)) return e;
   }
   return std::nullopt;
+}
+
+// Makes or removes host entry `path` with `op`, keeping the listings in step.
+Error changed(const std::string& path, Error (*op)(const std::string&)) {
+  detail::DirectoryChange change(path);
+  Error e = op(path);
+  if (e == Error::none) change.done();
+  return e;
 }
 
 }  // namespace
 
 namespace detail {
 
-Error visible_entries(const std::string& real_root, const std::string& dir, std::vector<Entry>& out) {
+Error visible_entries(const std::string& root, const std::string& dir, std::vector<Entry>& out) {
   out.clear();
+  RealRoot real_root(root);
   std::vector<std::string> names;
   if (Error e = host::list_directory(dir, names); e != Error::none) return e;
   std::unordered_set<std::string> seen;
@@ -169,11 +199,6 @@ Error visible_entries(const std::string& real_root, const std::string& dir, std:
   }
   std::sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return a.dos < b.dos; });
   return Error::none;
-}
-
-std::string drive_real_root(int drive) {
-  Drive* d = drive_of(drive);
-  return d ? host::real_path(d->root) : std::string{};
 }
 
 char drive_prefix(const std::string& path, std::string_view& rest) {
@@ -193,6 +218,7 @@ char drive_prefix(const std::string& path, std::string_view& rest) {
 void init_drives(const char* argv0) {
   Table& t = table();
   t = Table{};
+  detail::forget_listings();
   for (char c = 'A'; c <= 'Z'; ++c) {
     std::string var = std::string("DOS_DRIVE_") + c;
     if (const char* v = std::getenv(var.c_str()); v && *v)
@@ -237,6 +263,7 @@ void configure_drives(const std::map<char, std::string>& map, char current, cons
                       const std::string& cwd) {
   Table& t = table();
   t = Table{};
+  detail::forget_listings();
   for (const auto& [letter, dir] : map) {
     char c = upper(letter);
     if (c >= 'A' && c <= 'Z') t.drives[static_cast<size_t>(c - 'A')] = Drive{host::absolute(dir)};
@@ -326,15 +353,16 @@ Error resolve(const std::string& path, Resolved& out, bool create) {
   if (dos_dir.size() > static_cast<size_t>(kMaxPath)) return Error::path_not_found;
   out.dos = std::string(1, static_cast<char>('A' + number - 1)) + ":" + dos_dir;
 
-  std::string real_root = host::real_path(d->root);
-  if (real_root.empty()) return Error::path_not_found;
+  // A drive whose directory is gone holds no path at all.
+  RealRoot real_root(d->root);
+  if (names.empty() && real_root.get().empty()) return Error::path_not_found;
   std::string hostp = d->root;
   for (size_t i = 0; i < names.size(); ++i) {
     bool last = i + 1 == names.size();
     bool refused = false;
     auto e = lookup(real_root, hostp, written[i], names[i], refused);
     if (!e) {
-      if (!last) return Error::path_not_found;
+      if (!last || (i == 0 && real_root.get().empty())) return Error::path_not_found;
       out.host = host::join(hostp, names[i]);
       if (!create) return Error::file_not_found;
       // A link that leaves the drive holds the name: nothing may be made through it.
@@ -364,7 +392,7 @@ Error make_directory(const std::string& path) {
   Error e = resolve(path, r, true);
   if (e != Error::none) return e;
   if (r.exists) return Error::access_denied;  // DOS answers so for any name already taken
-  return host::make_directory(r.host);
+  return changed(r.host, host::make_directory);
 }
 
 Error remove_directory(const std::string& path) {
@@ -375,7 +403,7 @@ Error remove_directory(const std::string& path) {
   std::string rest = r.dos.substr(2);
   // DOS refuses to remove a root or the current directory of its drive.
   if (rest == "\\" || drive_of(r.dos[0] - 'A' + 1)->cwd == rest) return Error::access_denied;
-  return host::remove_directory(r.host);
+  return changed(r.host, host::remove_directory);
 }
 
 Error rename_file(const std::string& from, const std::string& to) {
@@ -386,7 +414,13 @@ Error rename_file(const std::string& from, const std::string& to) {
   if (e == Error::invalid_drive || (e == Error::none && a.dos[0] != b.dos[0])) return Error::not_same_device;
   if (e != Error::none) return e;
   if (b.exists) return Error::access_denied;
-  return host::rename(a.host, b.host);
+  detail::DirectoryChange from_dir(a.host), to_dir(b.host);
+  e = host::rename(a.host, b.host);
+  if (e == Error::none) {
+    from_dir.done();
+    to_dir.done();
+  }
+  return e;
 }
 
 Error delete_file(const std::string& path) {
@@ -395,7 +429,7 @@ Error delete_file(const std::string& path) {
   if (e != Error::none) return e;
   struct stat st {};
   if (r.directory || !host::stat_path(r.host, st) || host::read_only(st)) return Error::access_denied;
-  return host::remove_file(r.host);
+  return changed(r.host, host::remove_file);
 }
 
 Error free_space(int drive, uint64_t& bytes) {

@@ -28,7 +28,7 @@ Error find_first(const std::string& pattern, uint8_t attribute_mask, FindData& d
   if (attribute_mask == attr_volume) return Error::no_more_files;
 
   std::vector<detail::Entry> entries;
-  if (Error le = detail::visible_entries(detail::drive_real_root(r.dos[0] - 'A' + 1), r.host, entries);
+  if (Error le = detail::visible_entries(*drive_root(r.dos[0]), r.host, entries);
       le != Error::none)
     return Error::path_not_found;
   for (const auto& entry : entries) {

@@ -21,12 +21,10 @@ struct Entry {
 };
 
 // Entries of host directory `dir` whose names are DOS names, in name order,
-// leaving out links whose target lies outside `real_root` (or is missing).
-// Several host names that differ only in case show once, the first in order.
-Error visible_entries(const std::string& real_root, const std::string& dir, std::vector<Entry>& out);
-
-// Real host path of a drive's directory (0 = current drive), or empty.
-std::string drive_real_root(int drive);
+// leaving out links whose target lies outside the drive's directory `root`
+// (or is missing). Several host names that differ only in case show once, the
+// first in order.
+Error visible_entries(const std::string& root, const std::string& dir, std::vector<Entry>& out);
 
 // A drive letter parsed from the front of `path`: 'A'..'Z', or 0 when the
 // path carries none. `rest` gets what follows the colon.

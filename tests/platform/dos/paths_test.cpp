@@ -1,8 +1,11 @@
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
 
 #include "drive_fixture.h"
 #include "platform/dos/drives.h"
@@ -60,6 +63,51 @@ TEST_F(DosPaths, CaseBlindExactSpellingFirst) {
   EXPECT_EQ(host_of("twice.txt"), (c / "twice.txt").string());
   EXPECT_EQ(host_of("TWICE.TXT"), (c / "TWICE.TXT").string());
   EXPECT_EQ(host_of("Twice.Txt"), (c / "TWICE.TXT").string()) << "else the first in name order";
+}
+
+// Lookups keep what they learn of a directory; whatever changes it between
+// calls, this layer or another program, the next lookup sees the change.
+TEST_F(DosPaths, LookupsFollowChangesBetweenCalls) {
+  fs::create_directories(c / "DIR");
+  c.write("DIR/gone.txt", "");
+  c.write("DIR/Pair.Txt", "");
+  c.write("DIR/pair.txt", "");
+  c.write("DIR/moved.txt", "");
+  struct Row {
+    const char* change;
+    std::function<void()> act;
+    const char* path;  // resolved for creating, before and after the change
+    fs::path after;
+  };
+  const Row rows[] = {
+      {"another program adds a spelling", [&] { c.write("DIR/added.txt", ""); }, "DIR\\ADDED.TXT",
+       c / "DIR/added.txt"},
+      {"another program removes one", [&] { fs::remove(c / "DIR/gone.txt"); }, "DIR\\GONE.TXT",
+       c / "DIR/GONE.TXT"},
+      {"this layer deletes the first of two spellings",
+       [&] { ASSERT_EQ(dos::delete_file("DIR\\PAIR.TXT"), dos::Error::none); }, "DIR\\PAIR.TXT",
+       c / "DIR/pair.txt"},
+      {"this layer renames one away",
+       [&] { ASSERT_EQ(dos::rename_file("DIR\\MOVED.TXT", "DIR\\ARRIVED.TXT"), dos::Error::none); },
+       "DIR\\moved.txt", c / "DIR/MOVED.TXT"},
+      {"this layer makes a file, then another program adds a spelling",
+       [&] {
+         ASSERT_NE(dos::Stream::open("DIR\\MADE.TXT", "wb"), nullptr);
+         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+         c.write("DIR/later.txt", "");
+       },
+       "DIR\\LATER.TXT", c / "DIR/later.txt"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.change);
+    host_of(row.path, true);
+    // A change in the same clock tick as the last look may leave the
+    // directory's times as they were on hosts without fine-grained ones.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    row.act();
+    EXPECT_EQ(host_of(row.path, true), row.after.string());
+  }
+  EXPECT_EQ(host_of("DIR\\ARRIVED.TXT"), (c / "DIR/ARRIVED.TXT").string());
 }
 
 TEST_F(DosPaths, EightThreeCutAndInvisibleLongNames) {

@@ -1,0 +1,51 @@
+// What this layer remembers of host directories, so that a name lookup does
+// not read the whole directory each time. A lookup asks the host for the
+// exact and the capital spelling of a name first; the capital spelling comes
+// first in name order among all spellings of a name, so a listing is needed
+// only for the others, and only those are kept. A kept listing is trusted
+// while the directory's stamp (identity, size, change times to the
+// nanosecond) is the one it was read at, and this layer's own creates,
+// renames and deletes bring it up to date. Internal to platform/dos.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+namespace dos::detail {
+
+// Identity, size and change times of a host directory: while they stay the
+// same, so do its names. `valid` is false when it could not be read.
+struct Stamp {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  timespec mtime{};
+  timespec ctime{};
+  bool valid = false;
+};
+
+// The names in host directory `dir` that spell the DOS name `name` (capitals)
+// in other than capitals, in name order; false when `dir` cannot be listed.
+bool other_spellings(const std::string& dir, const std::string& name, std::vector<std::string>& out);
+
+// A change this layer makes to the host entry `path`, made or removed: built
+// before the change (it stamps the directory), and told when the change is
+// done, so that a kept listing of the directory stays trusted. A change that
+// failed is not told.
+class DirectoryChange {
+ public:
+  explicit DirectoryChange(const std::string& path);
+  void done() const;
+
+ private:
+  std::string dir_;
+  std::string name_;
+  Stamp before_;
+};
+
+// Drops every kept listing.
+void forget_listings();
+
+}  // namespace dos::detail
