@@ -15,12 +15,13 @@
 namespace {
 
 // The transfer buffer: the largest free block, at most 64,000 bytes, taken
-// once for the whole statement.
+// once for the whole statement. Its size is the size of a chunk; the bytes
+// themselves move from file to file inside the host (dos::copy_data).
 constexpr uint32_t kMaxTransferParagraphs = 4000;
 
 // Copies one found file; false when the statement must stop (an error, or an
 // answer from the progress window).
-bool copy_file(const char* name, uint8_t* buffer, size_t transfer) {
+bool copy_file(const char* name, size_t transfer) {
   char source_path[kPathSize];
   char dest_path[kPathSize];
   const bool source_fits = join_path(source_path, installer.source_dir, name);
@@ -32,7 +33,9 @@ bool copy_file(const char* name, uint8_t* buffer, size_t transfer) {
     installer.error_flag = 1;  // the destination is not touched
     return false;
   }
-  auto dest = dest_fits ? dos::Stream::open(dest_path, "wb+") : nullptr;
+  // A destination that is the source itself cannot be made: it would be
+  // truncated before it is read.
+  auto dest = dest_fits ? dos::Stream::open(dest_path, "wb+", nullptr, source.get()) : nullptr;
   if (!dest) {
     source->close();
     installer.error_flag = 1;
@@ -43,15 +46,12 @@ bool copy_file(const char* name, uint8_t* buffer, size_t transfer) {
   const int64_t size = source->seek(0, dos::Stream::Origin::end) ? source->tell() : -1;
   if (size < 0 || !source->seek(0)) installer.error_flag = 1;
   uint64_t remaining = size > 0 ? static_cast<uint64_t>(size) : 0;
+  // A chunk is read and written in one transfer, so its two passes (before
+  // the read, before the write) both come first; a short transfer fails it.
   while (remaining > 0) {
-    if (should_stop()) break;
+    if (should_stop() || should_stop()) break;
     const size_t chunk = static_cast<size_t>(std::min<uint64_t>(transfer, remaining));
-    if (source->read(buffer, chunk) != chunk) {
-      installer.error_flag = 1;
-      break;
-    }
-    if (should_stop()) break;
-    if (dest->write(buffer, chunk) != chunk) {
+    if (dos::copy_data(*source, *dest, chunk) != chunk) {
       installer.error_flag = 1;
       break;
     }
@@ -86,7 +86,7 @@ uint16_t handle_copy(ScriptContext* context, uint16_t) {
   const size_t transfer = size_t{paragraphs} * dos::kParagraph;
   do {
     if (should_stop()) break;
-    if (!copy_file(found.name.c_str(), static_cast<uint8_t*>(block), transfer)) break;
+    if (!copy_file(found.name.c_str(), transfer)) break;
   } while (dos::find_next(found) == dos::Error::none);
   dos::release(block);
   return 1;

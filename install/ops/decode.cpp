@@ -39,14 +39,15 @@ bool fail() {
 }
 
 // Moves a stored body from the archive to the output in chunks of 65,000.
+// The block is taken as for any stored member; the bytes move from file to
+// file inside the host (dos::copy_data).
 bool store_member(dos::Stream& archive, dos::Stream& output, const ArchiveEntryHeader& header) {
   Block block(kStoredParagraphs);
   if (block.data() == nullptr) return fail();
   for (uint32_t remaining = header.stored_size; remaining > 0;) {
     if (should_stop()) return false;
     const uint32_t chunk = std::min(kChunk, remaining);
-    if (archive.read(block.data(), chunk) != chunk) return fail();
-    if (output.write(block.data(), chunk) != chunk) return fail();
+    if (dos::copy_data(archive, output, chunk) != chunk) return fail();
     remaining -= chunk;
   }
   return true;
@@ -101,7 +102,8 @@ bool decode_member(dos::Stream& archive) {
   if (!join_path(directory, installer.dest_root, header.directory) || !make_path(directory)) return fail();
   if (!join_path(path, installer.dest_root, member_path(header).c_str())) return fail();
   progress_show_file(path);
-  auto output = dos::Stream::open(path, "wb+");
+  // The archive itself is no output that can be made.
+  auto output = dos::Stream::open(path, "wb+", nullptr, &archive);
   if (!output) return fail();
   const bool written =
       header.compressed() ? expand_member(archive, *output, header) : store_member(archive, *output, header);

@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "platform/dos/drives.h"
 #include "platform/dos/host.h"
+#include "platform/dos/listing.h"
 
 namespace dos {
 namespace {
@@ -20,10 +22,13 @@ namespace {
 // unaligned transfers cost up to half as much again), so the buffer holds one
 // block, transfers are cut to end on a block boundary of the file, and the
 // bytes beyond wait in the buffer. A copy in chunks of 64,000 bytes then runs
-// as one in chunks of 64 KiB. A transfer larger than the buffer goes straight
-// between the caller's memory and the file.
+// as one in chunks of 64 KiB. A large read goes straight into the caller's
+// memory, a write larger than the buffer straight to the file.
 constexpr size_t kBufferSize = 64 * 1024;
 constexpr int64_t kBlock = 64 * 1024;
+// copy_data writes in pieces of this size, the host's fastest, once a stream
+// has a large transfer; the buffer grows to it then.
+constexpr size_t kLargeBuffer = 1024 * 1024;
 
 // DOS runs a program by its extension, so these get the host's execute bit.
 bool is_program_name(const std::string& dos_path) {
@@ -88,16 +93,27 @@ struct Stream::Impl {
   bool writable = false;
   bool append = false;
   bool text = false;
-  std::vector<char> buf;
+  std::unique_ptr<char[]> buf;  // taken when first needed
+  size_t cap = 0;
   size_t rpos = 0, rlen = 0;  // unread bytes of the last fill
   size_t wlen = 0;            // bytes written but not yet passed to the host
 
   int64_t host_pos() const { return ::lseek(fd, 0, SEEK_CUR); }
+  // The buffer, made to hold at least `size` bytes, with what it holds kept.
+  char* buffer(size_t size = kBufferSize) {
+    if (cap < size) {
+      auto larger = std::make_unique_for_overwrite<char[]>(size);
+      if (buf) std::memcpy(larger.get(), buf.get(), std::max(rlen, wlen));
+      buf = std::move(larger);
+      cap = size;
+    }
+    return buf.get();
+  }
   // Passes buffered output to the host. What cannot be written is dropped,
   // and the stream keeps the error.
   bool flush(Error& error) {
     if (wlen == 0) return true;
-    struct iovec iov = {buf.data(), wlen};
+    struct iovec iov = {buf.get(), wlen};
     int err = 0;
     bool ok = write_all(fd, &iov, 1, err) == wlen;
     wlen = 0;
@@ -107,7 +123,7 @@ struct Stream::Impl {
   // Reads ahead into the empty buffer, up to the next block boundary.
   ssize_t fill() {
     size_t want = to_block(host_pos(), 0);
-    struct iovec iov = {buf.data(), want ? want : buf.size()};
+    struct iovec iov = {buffer(), want ? want : kBufferSize};
     ssize_t n = read_some(fd, &iov, 1);
     rpos = 0;
     rlen = n > 0 ? static_cast<size_t>(n) : 0;
@@ -120,7 +136,7 @@ struct Stream::Impl {
   }
 };
 
-std::unique_ptr<Stream> Stream::open(const std::string& path, const char* mode, Error* error) {
+std::unique_ptr<Stream> Stream::open(const std::string& path, const char* mode, Error* error, const Stream* source) {
   auto fail = [&](Error e) {
     if (error) *error = e;
     return std::unique_ptr<Stream>();
@@ -137,8 +153,14 @@ std::unique_ptr<Stream> Stream::open(const std::string& path, const char* mode, 
   if (r.directory) return fail(Error::access_denied);
   if (r.exists && writes) {
     struct stat st {};
-    // Checked here because root would pass the host's own check.
-    if (host::stat_path(r.host, st) && host::read_only(st)) return fail(Error::access_denied);
+    if (host::stat_path(r.host, st)) {
+      // Checked here because root would pass the host's own check.
+      if (host::read_only(st)) return fail(Error::access_denied);
+      struct stat open {};
+      if (source && source->impl_->fd >= 0 && ::fstat(source->impl_->fd, &open) == 0 && open.st_dev == st.st_dev &&
+          open.st_ino == st.st_ino)
+        return fail(Error::access_denied);
+    }
   }
 
   int flags = O_CLOEXEC | (update ? O_RDWR : m[0] == 'r' ? O_RDONLY : O_WRONLY);
@@ -147,10 +169,13 @@ std::unique_ptr<Stream> Stream::open(const std::string& path, const char* mode, 
   // A new file must really be new: never follow a link standing in its place.
   if (!r.exists && writes) flags |= O_CREAT | O_EXCL | O_NOFOLLOW;
   mode_t perms = is_program_name(r.dos) ? 0777 : 0666;
+  std::optional<detail::DirectoryChange> change;
+  if (flags & O_CREAT) change.emplace(r.host);
   int fd;
   do fd = ::open(r.host.c_str(), flags, perms);
   while (fd < 0 && errno == EINTR);
   if (fd < 0) return fail(host::from_errno(errno, Error::path_not_found));
+  if (change) change->done();
 
   std::unique_ptr<Stream> s(new Stream());
   s->impl_ = std::make_unique<Impl>();
@@ -159,7 +184,6 @@ std::unique_ptr<Stream> Stream::open(const std::string& path, const char* mode, 
   s->impl_->writable = writes;
   s->impl_->append = m[0] == 'a';
   s->impl_->text = text;
-  s->impl_->buf.resize(kBufferSize);
   if (error) *error = Error::none;
   return s;
 }
@@ -185,7 +209,7 @@ size_t Stream::read(void* buffer, size_t bytes) {
   while (done < bytes) {
     if (s.rpos < s.rlen) {
       size_t n = std::min(bytes - done, s.rlen - s.rpos);
-      std::memcpy(out + done, s.buf.data() + s.rpos, n);
+      std::memcpy(out + done, s.buf.get() + s.rpos, n);
       s.rpos += n;
       done += n;
       continue;
@@ -194,8 +218,8 @@ size_t Stream::read(void* buffer, size_t bytes) {
     // beyond, up to a block boundary, is read ahead into the buffer.
     size_t want = bytes - done;
     ssize_t n;
-    if (want >= s.buf.size()) {
-      struct iovec iov[2] = {{out + done, want}, {s.buf.data(), to_block(s.host_pos(), want)}};
+    if (want >= kBufferSize / 2) {
+      struct iovec iov[2] = {{out + done, want}, {s.buffer(), to_block(s.host_pos(), want)}};
       n = read_some(s.fd, iov, iov[1].iov_len ? 2 : 1);
       if (n > 0) {
         size_t got = static_cast<size_t>(n);
@@ -225,14 +249,15 @@ size_t Stream::write(const void* buffer, size_t bytes) {
   const char* in = static_cast<const char*>(buffer);
   if (s.text) {
     for (size_t i = 0; i < bytes; ++i) {
-      if (s.wlen + 2 > s.buf.size() && !s.flush(error_)) return i;
-      if (in[i] == '\n') s.buf[s.wlen++] = '\r';
-      s.buf[s.wlen++] = in[i];
+      char* buf = s.buffer();
+      if (s.wlen + 2 > s.cap && !s.flush(error_)) return i;
+      if (in[i] == '\n') buf[s.wlen++] = '\r';
+      buf[s.wlen++] = in[i];
     }
     return bytes;
   }
-  if (s.wlen + bytes <= s.buf.size()) {
-    std::memcpy(s.buf.data() + s.wlen, in, bytes);
+  if (s.wlen + bytes <= std::max(s.cap, kBufferSize)) {
+    std::memcpy(s.buffer() + s.wlen, in, bytes);
     s.wlen += bytes;
     return bytes;
   }
@@ -243,7 +268,7 @@ size_t Stream::write(const void* buffer, size_t bytes) {
     int64_t pos = s.host_pos();
     if (pos >= 0) keep = std::min(bytes, static_cast<size_t>((pos + static_cast<int64_t>(s.wlen + bytes)) % kBlock));
   }
-  struct iovec iov[2] = {{s.buf.data(), s.wlen}, {const_cast<char*>(in), bytes - keep}};
+  struct iovec iov[2] = {{s.buffer(), s.wlen}, {const_cast<char*>(in), bytes - keep}};
   size_t total = s.wlen + bytes - keep;
   int err = 0;
   size_t written = write_all(s.fd, iov, 2, err);
@@ -253,7 +278,7 @@ size_t Stream::write(const void* buffer, size_t bytes) {
     s.wlen = 0;
     return mine;
   }
-  std::memcpy(s.buf.data(), in + bytes - keep, keep);
+  std::memcpy(s.buf.get(), in + bytes - keep, keep);
   s.wlen = keep;
   return bytes;
 }
@@ -330,33 +355,43 @@ size_t copy_data(Stream& from, Stream& to, size_t bytes) {
   Stream::Impl& f = *from.impl_;
   Stream::Impl& t = *to.impl_;
   size_t done = 0;
-  // Only a pair of binary handles can be copied inside the host; an appending
-  // one cannot (and has no block boundary to keep).
-  bool host_copy = f.fd >= 0 && t.fd >= 0 && f.readable && t.writable && !f.text && !t.text && !t.append;
-  if (host_copy) {
+  // Between binary streams the bytes are read from the source straight into
+  // the destination's buffer, which goes to the host whenever it reaches a
+  // boundary of its own size in the file; a stream that has passed one block
+  // on gets the large buffer. Text streams translate, through read() and
+  // write().
+  if (f.fd >= 0 && t.fd >= 0 && f.readable && t.writable && !f.text && !t.text) {
     if (!f.flush(from.error_)) return 0;
     t.drop_read_ahead();
     if (f.rpos < f.rlen) {
-      size_t n = std::min(bytes, f.rlen - f.rpos);
-      size_t w = to.write(f.buf.data() + f.rpos, n);
+      const size_t n = std::min(bytes, f.rlen - f.rpos);
+      const size_t w = to.write(f.buf.get() + f.rpos, n);
       f.rpos += w;
       done += w;
-      if (w < n || f.rpos < f.rlen) return done;
+      if (w < n) return done;
     }
-  }
-  while (host_copy && done < bytes) {
-    // Bytes up to the next block boundary of the output, and the last bytes
-    // of the request, are read straight into the output buffer; whole blocks
-    // between are copied by the host. The bytes at the end wait in the buffer
-    // until the next call fills their block.
-    size_t remaining = bytes - done;
-    int64_t out_end = t.host_pos() + static_cast<int64_t>(t.wlen);
-    size_t gap = to_block(out_end, 0);
-    if (gap > 0 || remaining < static_cast<size_t>(kBlock)) {
-      size_t n = gap > 0 ? std::min(gap, remaining) : remaining;
-      if (t.wlen + n > t.buf.size() && !t.flush(to.error_)) return done;
-      struct iovec iov = {t.buf.data() + t.wlen, n};
-      ssize_t got = read_some(f.fd, &iov, 1);
+    size_t held = t.wlen;                          // bytes of earlier writes, first in the buffer
+    int64_t base = t.append ? -1 : t.host_pos();  // where the buffer's first byte goes
+    char* buf = t.buffer();
+    // Room in the buffer up to the next boundary; none when the bytes held end on one.
+    auto room = [&]() -> size_t {
+      if (base < 0) return t.cap - t.wlen;
+      const size_t edge = t.cap - static_cast<size_t>((base + static_cast<int64_t>(t.wlen)) % t.cap);
+      return t.wlen > 0 && edge == t.cap ? 0 : std::min(t.cap - t.wlen, edge);
+    };
+    while (done < bytes) {
+      const size_t space = room();
+      if (space == 0) {
+        const size_t out = t.wlen;
+        // What this call put in the buffer is lost with it.
+        if (!t.flush(to.error_)) return done - (out - held);
+        held = 0;
+        if (base >= 0) base += static_cast<int64_t>(out);
+        buf = t.buffer(kLargeBuffer);
+        continue;
+      }
+      struct iovec iov = {buf + t.wlen, std::min(space, bytes - done)};
+      const ssize_t got = read_some(f.fd, &iov, 1);
       if (got <= 0) {
         if (got < 0) from.error_ = Error::read_fault;
         else from.eof_ = true;
@@ -364,21 +399,8 @@ size_t copy_data(Stream& from, Stream& to, size_t bytes) {
       }
       t.wlen += static_cast<size_t>(got);
       done += static_cast<size_t>(got);
-      if (to_block(out_end, static_cast<size_t>(got)) == 0 && !t.flush(to.error_)) return done;
-      continue;
     }
-    if (!t.flush(to.error_)) return done;  // buffered bytes come first
-    size_t middle = remaining / kBlock * kBlock;
-    ssize_t n = ::copy_file_range(f.fd, nullptr, t.fd, nullptr, middle, 0);
-    if (n > 0) {
-      done += static_cast<size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-    } else if (n < 0 && write_error(errno) == Error::disk_full) {
-      to.error_ = Error::disk_full;
-      return done;
-    } else {
-      host_copy = false;  // not between these files, or the end: reading tells which
-    }
+    return done;
   }
   std::vector<char> buf(done < bytes ? kBufferSize : 0);
   while (done < bytes) {

@@ -18,7 +18,11 @@ namespace dos {
 class Stream {
  public:
   // Opens `path` (a DOS path) in `mode`; null with `error` set on failure.
-  static std::unique_ptr<Stream> open(const std::string& path, const char* mode, Error* error = nullptr);
+  // When `source` is given and `path` names the very host file it has open,
+  // a mode that writes fails with access_denied before the file is touched,
+  // so that a copy never truncates what it reads.
+  static std::unique_ptr<Stream> open(const std::string& path, const char* mode, Error* error = nullptr,
+                                      const Stream* source = nullptr);
   ~Stream();  // closes, dropping a flush error; call close() to see it
   Stream(const Stream&) = delete;
   Stream& operator=(const Stream&) = delete;

@@ -132,6 +132,42 @@ TEST_F(OpsCopy, FailureStopsAtTheFailingFile) {
   expect_no_open_files();
 }
 
+// A destination that is the source file itself, by whatever name, cannot be
+// made: error_flag, the source as it was, the remaining matches skipped.
+TEST_F(OpsCopy, DestinationThatIsTheSourceFails) {
+  struct Row {
+    const char* name;
+    std::function<void()> arrange;
+  };
+  const Row rows[] = {
+      {"the source directory", [] { copy_field(installer.dest_dir, kPathSize, "A:\\DISK1\\"); }},
+      {"the source directory on another drive",
+       [this] {
+         dos::configure_drives({{'A', a.str()}, {'C', c.str()}, {'D', (a / "DISK1").string()}}, 'A', "A:\\INSTALL",
+                               "\\DISK1");
+         copy_field(installer.dest_dir, kPathSize, "D:\\");
+       }},
+      {"a link to the source", [this] { fs::create_hard_link(a / "DISK1/A.DAT", dest("A.DAT")); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    dos::configure_drives({{'A', a.str()}, {'C', c.str()}}, 'A', "A:\\INSTALL", "\\DISK1");
+    fs::remove_all(c / "GAMES");
+    fs::create_directories(c / "GAMES");
+    source_file("A.DAT", "alpha");
+    source_file("B.DAT", "bravo");
+    copy_field(installer.source_dir, kPathSize, "A:\\DISK1\\");
+    copy_field(installer.dest_dir, kPathSize, "C:\\GAMES\\");
+    row.arrange();
+    copy("*.DAT");
+    EXPECT_EQ(installer.error_flag, 1);
+    EXPECT_EQ(a.read("DISK1/A.DAT"), "alpha");
+    EXPECT_EQ(a.read("DISK1/B.DAT"), "bravo");
+    EXPECT_FALSE(fs::exists(dest("B.DAT")));
+  }
+  expect_no_open_files();
+}
+
 TEST_F(OpsCopy, NoMemoryCopiesNothing) {
   source_file("A.DAT", "alpha");
   dos::set_pool_size(0);

@@ -224,6 +224,20 @@ TEST_F(OpsDecode, FailuresSetErrorFlag) {
   expect_no_open_files();
 }
 
+// A member whose output is the archive itself fails before the archive is
+// truncated; the members before it are in place.
+TEST_F(OpsDecode, MemberOverTheArchiveFails) {
+  const std::string archive =
+      archive_of({{"", "FIRST.TXT", "first"}, {"", "game.arc", "over"}, {"", "LAST.TXT", "last"}});
+  copy_field(installer.dest_root, kPathSize, "A:\\");
+  decode(archive);
+  EXPECT_EQ(installer.error_flag, 1);
+  EXPECT_TRUE(a.read("GAME.ARC") == archive);
+  EXPECT_EQ(a.read("FIRST.TXT"), "first");
+  EXPECT_FALSE(fs::exists(a / "LAST.TXT"));
+  expect_no_open_files();
+}
+
 TEST_F(OpsDecode, FullDiskSetsErrorFlag) {
   const std::string big = sample_bytes(150000, 9);
   for (bool compressed : {false, true}) {

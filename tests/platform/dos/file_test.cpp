@@ -210,6 +210,35 @@ TEST_F(DosFile, CopyDataMovesWhatReadAndWriteWould) {
   EXPECT_FALSE(full->close());
 }
 
+// Writing over the very host file that another stream reads is refused
+// before anything is truncated, whichever name or drive reaches it.
+TEST_F(DosFile, WritingOverTheSourceIsRefused) {
+  dos::configure_drives({{'C', c.str()}, {'D', c.str()}}, 'C');
+  c.write("SRC.DAT", "source");
+  c.write("OTHER.DAT", "other");
+  fs::create_hard_link(c / "SRC.DAT", c / "LINK.DAT");
+  auto source = Stream::open("SRC.DAT", "rb");
+  ASSERT_NE(source, nullptr);
+  struct Row {
+    const char* path;
+    const char* mode;
+    bool opens;
+  };
+  const Row rows[] = {
+      {"src.dat", "wb+", false}, {"D:\\SRC.DAT", "wb", false}, {"LINK.DAT", "wb", false},
+      {"SRC.DAT", "rb+", false}, {"SRC.DAT", "ab", false},      {"SRC.DAT", "rb", true},
+      {"OTHER.DAT", "wb+", true}, {"NEW.DAT", "wb+", true},
+  };
+  for (const Row& row : rows) {
+    Error e = Error::none;
+    auto s = Stream::open(row.path, row.mode, &e, source.get());
+    EXPECT_EQ(s != nullptr, row.opens) << row.path << " " << row.mode;
+    EXPECT_EQ(e, row.opens ? Error::none : Error::access_denied) << row.path << " " << row.mode;
+  }
+  EXPECT_EQ(c.read("SRC.DAT"), "source");
+  EXPECT_EQ(read_all(*source, 16), "source");
+}
+
 TEST_F(DosFile, ProgramsGetTheExecuteBit) {
   for (const char* name : {"A.COM", "b.exe", "C.BAT", "D.TXT"}) {
     auto s = Stream::open(name, "wb");
