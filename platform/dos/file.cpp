@@ -99,12 +99,11 @@ struct Stream::Impl {
   size_t wlen = 0;            // bytes written but not yet passed to the host
 
   int64_t host_pos() const { return ::lseek(fd, 0, SEEK_CUR); }
-  // The buffer, made to hold at least `size` bytes, with what it holds kept.
+  // The buffer, made to hold at least `size` bytes. Only an empty buffer
+  // grows: one that holds bytes already has the default size.
   char* buffer(size_t size = kBufferSize) {
     if (cap < size) {
-      auto larger = std::make_unique_for_overwrite<char[]>(size);
-      if (buf) std::memcpy(larger.get(), buf.get(), std::max(rlen, wlen));
-      buf = std::move(larger);
+      buf = std::make_unique_for_overwrite<char[]>(size);
       cap = size;
     }
     return buf.get();
@@ -156,9 +155,9 @@ std::unique_ptr<Stream> Stream::open(const std::string& path, const char* mode, 
     if (host::stat_path(r.host, st)) {
       // Checked here because root would pass the host's own check.
       if (host::read_only(st)) return fail(Error::access_denied);
-      struct stat open {};
-      if (source && source->impl_->fd >= 0 && ::fstat(source->impl_->fd, &open) == 0 && open.st_dev == st.st_dev &&
-          open.st_ino == st.st_ino)
+      struct stat theirs {};
+      if (source && source->impl_->fd >= 0 && ::fstat(source->impl_->fd, &theirs) == 0 && theirs.st_dev == st.st_dev &&
+          theirs.st_ino == st.st_ino)
         return fail(Error::access_denied);
     }
   }

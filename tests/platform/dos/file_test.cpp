@@ -210,6 +210,47 @@ TEST_F(DosFile, CopyDataMovesWhatReadAndWriteWould) {
   EXPECT_FALSE(full->close());
 }
 
+// However the output stands when a copy starts (bytes held, a full buffer, a
+// position off every boundary, appending), the bytes land where write()
+// would put them, in transfers of any size.
+TEST_F(DosFile, CopyDataFromAnyStartingPoint) {
+  std::string data(3 * 1024 * 1024 + 12345, '\0');
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>((i * 131) ^ (i >> 11));
+  c.write("SRC.BIN", data);
+  struct Row {
+    const char* name;
+    const char* mode;
+    std::string before;  // written to the output first
+    int64_t seek;        // then the output's position, -1 to stay
+    size_t chunk;
+  };
+  const Row rows[] = {
+      {"empty output", "wb", "", -1, 64000},
+      {"a full buffer held", "wb", std::string(65536, 'h'), -1, 64000},
+      {"bytes held past a block", "wb", std::string(70000, 'h'), -1, 65000},
+      {"a position off every boundary", "wb+", std::string(5000, 'h'), 4097, 1 << 20},
+      {"appending", "ab", std::string(100, 'h'), -1, 64000},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    fs::remove(c / "DST.BIN");
+    auto in = Stream::open("SRC.BIN", "rb");
+    auto out = Stream::open("DST.BIN", row.mode);
+    ASSERT_TRUE(in && out);
+    ASSERT_EQ(out->write(row.before.data(), row.before.size()), row.before.size());
+    if (row.seek >= 0) {
+      ASSERT_TRUE(out->seek(row.seek));
+    }
+    size_t total = 0;
+    for (size_t n; (n = dos::copy_data(*in, *out, row.chunk)) > 0;) total += n;
+    EXPECT_EQ(total, data.size());
+    EXPECT_TRUE(in->eof());
+    ASSERT_TRUE(out->close());
+    const std::string expect = row.before.substr(0, row.seek >= 0 ? row.seek : row.before.size()) + data;
+    EXPECT_EQ(first_difference(c.read("DST.BIN"), expect), -1);
+  }
+}
+
 // Writing over the very host file that another stream reads is refused
 // before anything is truncated, whichever name or drive reaches it.
 TEST_F(DosFile, WritingOverTheSourceIsRefused) {
