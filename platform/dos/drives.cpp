@@ -139,7 +139,8 @@ Seen inspect(RealRoot& real_root, const std::string& path, struct stat& st) {
     return Seen::there;
   }
   std::string real = host::real_path(path);
-  if (real.empty() || !host::is_within(real_root.get(), real) || !host::stat_path(path, st)) return Seen::refused;
+  const std::string& root = real_root.get();
+  if (real.empty() || root.empty() || !host::is_within(root, real) || !host::stat_path(path, st)) return Seen::refused;
   return Seen::there;
 }
 
