@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -107,6 +108,60 @@ Bytes real_file(const char* path, size_t limit) {
   Bytes b(std::istreambuf_iterator<char>(f), {});
   b.resize(std::min(b.size(), limit));
   return b;
+}
+
+// The least stream size by a plain walk over (position, tokens in the
+// current group), with the longest match at each position found by trying
+// every distance: fit for inputs far longer than every parse can be tried on.
+size_t plain_least_size(const Bytes& d) {
+  size_t n = d.size();
+  std::vector<size_t> longest(n, 0);
+  for (size_t i = 0; i < n; ++i) {
+    for (size_t dist = 2; dist <= std::min<size_t>(i, 1024); ++dist) {
+      size_t l = 0;
+      while (l < 66 && i + l < n && d[i + l] == d[i + l - dist]) ++l;
+      longest[i] = std::max(longest[i], l);
+    }
+  }
+  // cost[i][p]: the least bytes from position i on with p tokens in the
+  // group; a token at phase 0 first pays the group's flag word.
+  std::vector<std::array<size_t, 16>> cost(n + 1);
+  for (size_t p = 0; p < 16; ++p) cost[n][p] = 2 + (p == 0 ? 2 : 0);
+  for (size_t i = n; i-- > 0;) {
+    for (size_t p = 0; p < 16; ++p) {
+      size_t q = (p + 1) % 16, v = 1 + cost[i + 1][q];
+      for (size_t l = 3; l <= longest[i]; ++l) v = std::min(v, 2 + cost[i + l][q]);
+      cost[i][p] = v + (p == 0 ? 2 : 0);
+    }
+  }
+  return cost[0][0];
+}
+
+// Inputs whose streams run to many KiB and across the pieces that match
+// finding is split into.
+TEST(kit_compress, OptimalOnLongInputs) {
+  std::mt19937 rng(5);
+  Bytes words, noisy, program = real_file("/proc/self/exe", 50000);
+  const char* vocabulary[] = {"disk ", "drive ", "setup ", "a", "aaaa", "\r\n", "0123456789"};
+  while (words.size() < 60000) {
+    const char* w = vocabulary[rng() % 7];
+    words.insert(words.end(), w, w + std::char_traits<char>::length(w));
+  }
+  for (int i = 0; i < 40000; ++i) noisy.push_back(static_cast<uint8_t>(rng() % 3 ? 'a' + rng() % 3 : rng()));
+  // Random bytes that repeat only at the farthest distance, with a byte
+  // changed now and then: every match lies a whole window back.
+  Bytes far(1024);
+  for (auto& c : far) c = static_cast<uint8_t>(rng());
+  while (far.size() < 50000) far.push_back(rng() % 50 ? far[far.size() - 1024] : static_cast<uint8_t>(rng()));
+  struct Row {
+    const char* what;
+    const Bytes& data;
+  } rows[] = {{"words", words}, {"noisy", noisy}, {"far", far}, {"this program", program}};
+  for (const Row& row : rows) {
+    Compressed c = lzss_compress(row.data.data(), row.data.size());
+    EXPECT_EQ(c.stream.size(), plain_least_size(row.data)) << row.what;
+    EXPECT_EQ(first_difference(expand(c.stream, row.data.size()), row.data), "") << row.what;
+  }
 }
 
 TEST(kit_compress, RoundTrips) {
