@@ -5,7 +5,11 @@
 // only for the others, and only those are kept. A kept listing is trusted
 // while the directory's stamp (identity, size, change times to the
 // nanosecond) is the one it was read at, and this layer's own creates,
-// renames and deletes bring it up to date. Internal to platform/dos.
+// renames and deletes bring it up to date. On a host whose file times are
+// coarse, another program's change in the same clock tick as this layer's
+// last look can go unseen until the directory changes again; as the exact
+// and capital spellings are always asked for, only a name in other letters
+// can be missed so. Internal to platform/dos.
 #pragma once
 
 #include <sys/stat.h>
