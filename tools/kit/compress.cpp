@@ -68,16 +68,22 @@ class MatchTrees {
         best = common_length(data_ + replaced_, data_ + at, limit);
         distance = at - replaced_;
       }
-      // Else the texts next to this one may hide below the root: search
-      // both of its subtrees, which hold the older ones.
-      for (size_t side = 0; side < 2 && best < limit; ++side) {
-        size_t other_distance = 0;
-        size_t other = search(at, child_[slot(root) + side], limit, other_distance);
-        if (other > best) best = other, distance = other_distance;
+      // Else the texts next to this one may hide below the root. The walk
+      // below passes by the nearest on the side of the root it goes down;
+      // the subtree on the other side is searched here (both, when the root
+      // equals this text as far as it counts and the walk ends there).
+      if (best < limit) {
+        size_t len = common_length(data_ + root, data_ + at, limit);
+        for (size_t side = 0; side < 2; ++side) {
+          bool walked = len < limit && (data_[root + len] < data_[at + len]) == (side == 1);
+          if (walked) continue;
+          size_t other_distance = 0;
+          size_t other = search(at, child_[slot(root) + side], limit, other_distance);
+          if (other > best) best = other, distance = other_distance;
+        }
       }
     }
     replaced_ = kNone;
-    bool record = best == 0;
     uint32_t node = root;
     root = static_cast<uint32_t>(at);
     uint32_t* below_slot = &child_[slot(at)];  // where the next smaller text hangs
@@ -90,7 +96,7 @@ class MatchTrees {
       }
       size_t len = std::min(below, above);
       len += common_length(data_ + node + len, data_ + at + len, limit - len);
-      if (record && len > best && at - node >= kMinDistance) best = len, distance = at - node;
+      if (len > best && at - node >= kMinDistance) best = len, distance = at - node;
       if (len == limit) {  // the same text as far as it counts: `at` takes its place
         replaced_ = node;
         *below_slot = child_[slot(node)];
