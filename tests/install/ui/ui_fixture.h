@@ -20,6 +20,7 @@
 #include "platform/textui/dialog.h"
 #include "platform/textui/system.h"
 #include "platform/textui/window.h"
+#include "scripted_waits.h"
 
 using Keys = std::vector<int>;
 
@@ -65,13 +66,13 @@ inline void set_args(ScriptContext& context, std::initializer_list<const char*> 
   }
 }
 
-class UiTest : public ::testing::Test {
+class UiTest : public ::testing::Test, public ScriptedWaits {
  protected:
   void SetUp() override {
     reset_installer_state();
     installer.dialog_result = RESULT_NONE;
     memory_ = &screen::attach_memory();
-    memory_->set_empty_queue_handler([this] { on_wait(); });
+    attach(*memory_);
     ASSERT_TRUE(tui::start());
   }
 
@@ -81,34 +82,8 @@ class UiTest : public ::testing::Test {
     reset_installer_state();
   }
 
-  // The next time the program waits for input: `look`, then `keys`.
-  void when_waiting(std::function<void()> look, Keys keys) { steps_.push_back({std::move(look), std::move(keys)}); }
-  void when_waiting(Keys keys) { when_waiting(nullptr, std::move(keys)); }
-  bool all_steps_taken() const { return next_ == steps_.size(); }
-
   screen::MemoryBackend& memory() { return *memory_; }
 
  private:
-  struct Step {
-    std::function<void()> look;
-    Keys keys;
-  };
-
-  void on_wait() {
-    if (next_ < steps_.size()) {
-      Step& step = steps_[next_++];
-      if (step.look) step.look();
-      for (int key : step.keys) memory_->push_key(key);
-      return;
-    }
-    // A wait that no step expects: Esc should close whatever is open.
-    ADD_FAILURE() << "the program waits for a key that no step gives";
-    if (++stray_waits_ > 20) std::abort();
-    memory_->push_key(screen::KEY_ESC);
-  }
-
   screen::MemoryBackend* memory_ = nullptr;
-  std::vector<Step> steps_;
-  size_t next_ = 0;
-  int stray_waits_ = 0;
 };

@@ -15,6 +15,7 @@
 #include "platform/textui/dialog.h"
 #include "platform/textui/system.h"
 #include "platform/textui/window.h"
+#include "scripted_waits.h"
 
 struct Seen {
   tui::Window window;
@@ -48,12 +49,12 @@ inline std::vector<int> messages_seen(tui::Window w) {
   return out;
 }
 
-class TextuiTest : public ::testing::Test {
+class TextuiTest : public ::testing::Test, public ScriptedWaits {
  protected:
   void SetUp() override {
     seen().clear();
     memory_ = &screen::attach_memory();
-    memory_->set_empty_queue_handler([this] { on_wait(); });
+    attach(*memory_);
     ASSERT_TRUE(tui::start());
   }
 
@@ -61,13 +62,6 @@ class TextuiTest : public ::testing::Test {
     tui::stop();
     screen::detach();
   }
-
-  // The next time a modal loop waits: `look`, then `keys` are typed.
-  void when_waiting(std::function<void()> look, std::vector<int> keys) {
-    steps_.push_back({std::move(look), std::move(keys)});
-  }
-  void when_waiting(std::vector<int> keys) { when_waiting(nullptr, std::move(keys)); }
-  bool all_steps_taken() const { return next_ == steps_.size(); }
 
   screen::MemoryBackend& memory() { return *memory_; }
 
@@ -77,25 +71,5 @@ class TextuiTest : public ::testing::Test {
   static uint8_t attr_of(tui::ColourPair p) { return static_cast<uint8_t>(((p.bg & 7) << 4) | (p.fg & 15)); }
 
  private:
-  struct Step {
-    std::function<void()> look;
-    std::vector<int> keys;
-  };
-
-  void on_wait() {
-    if (next_ < steps_.size()) {
-      Step& step = steps_[next_++];
-      if (step.look) step.look();
-      for (int key : step.keys) memory_->push_key(key);
-      return;
-    }
-    ADD_FAILURE() << "a modal loop waits for input that no step gives";
-    if (++stray_ > 5) std::abort();
-    memory_->push_key(screen::KEY_ESC);
-  }
-
   screen::MemoryBackend* memory_ = nullptr;
-  std::vector<Step> steps_;
-  size_t next_ = 0;
-  int stray_ = 0;
 };
