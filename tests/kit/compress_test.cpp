@@ -54,10 +54,8 @@ size_t check_tokens(const Bytes& s, std::string& fault) {
   }
 }
 
-// The least stream size by trying every parse: at each position a literal or
-// a match of any length that some distance 2..1024 gives; the size counts one
-// flag word per 16 tokens, the end token included.
-size_t brute_force_size(const Bytes& d) {
+// The longest match at each position, found by trying every distance 2..1024.
+std::vector<size_t> longest_matches(const Bytes& d) {
   size_t n = d.size();
   std::vector<size_t> longest(n, 0);
   for (size_t i = 0; i < n; ++i) {
@@ -67,6 +65,15 @@ size_t brute_force_size(const Bytes& d) {
       longest[i] = std::max(longest[i], l);
     }
   }
+  return longest;
+}
+
+// The least stream size by trying every parse: at each position a literal or
+// a match of any length that some distance 2..1024 gives; the size counts one
+// flag word per 16 tokens, the end token included.
+size_t brute_force_size(const Bytes& d) {
+  size_t n = d.size();
+  const std::vector<size_t> longest = longest_matches(d);
   // memo[i][t]: least bytes of tokens from position i on, with t tokens
   // before it; the flag words are counted at the end from the token count.
   std::vector<std::vector<size_t>> memo(n + 1, std::vector<size_t>(n + 1, SIZE_MAX));
@@ -115,14 +122,7 @@ Bytes real_file(const char* path, size_t limit) {
 // every distance: fit for inputs far longer than every parse can be tried on.
 size_t plain_least_size(const Bytes& d) {
   size_t n = d.size();
-  std::vector<size_t> longest(n, 0);
-  for (size_t i = 0; i < n; ++i) {
-    for (size_t dist = 2; dist <= std::min<size_t>(i, 1024); ++dist) {
-      size_t l = 0;
-      while (l < 66 && i + l < n && d[i + l] == d[i + l - dist]) ++l;
-      longest[i] = std::max(longest[i], l);
-    }
-  }
+  const std::vector<size_t> longest = longest_matches(d);
   // cost[i][p]: the least bytes from position i on with p tokens in the
   // group; a token at phase 0 first pays the group's flag word.
   std::vector<std::array<size_t, 16>> cost(n + 1);

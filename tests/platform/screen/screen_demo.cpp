@@ -9,11 +9,10 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <string>
 
 #include "platform/screen/keys.h"
+#include "demo_terminal.h"
 #include "platform/screen/screen.h"
 #include "platform/screen/terminal.h"
 
@@ -56,14 +55,7 @@ void draw() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (int i = 1; i + 1 < argc; ++i)
-    if (std::strcmp(argv[i], "--pid-file") == 0) std::ofstream(argv[i + 1]) << getpid() << "\n";
-  auto terminal = screen::open_terminal();
-  if (!terminal) {
-    std::fputs("screen_demo: no terminal\n", stderr);
-    return 1;
-  }
-  screen::attach(std::move(terminal));
+  if (!attach_demo_terminal("screen_demo", argc, argv)) return 1;
   draw();
   int resizes = 0;
   std::string history;

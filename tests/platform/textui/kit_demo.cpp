@@ -4,12 +4,10 @@
 // the application window is closed with its close command, and the program
 // prints "answer ok=N selection=N edit=TEXT" on standard output.
 //   kit_demo [--pid-file PATH]
-#include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
-#include <fstream>
 
+#include "demo_terminal.h"
 #include "platform/screen/screen.h"
 #include "platform/screen/terminal.h"
 #include "platform/textui/dialog.h"
@@ -72,14 +70,7 @@ int demo_proc(Window d, int message, Param p1, Param p2) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (int i = 1; i + 1 < argc; ++i)
-    if (std::strcmp(argv[i], "--pid-file") == 0) std::ofstream(argv[i + 1]) << getpid() << "\n";
-  auto terminal = screen::open_terminal();
-  if (!terminal) {
-    std::fputs("kit_demo: no terminal\n", stderr);
-    return 1;
-  }
-  screen::attach(std::move(terminal));
+  if (!attach_demo_terminal("kit_demo", argc, argv)) return 1;
   if (!start()) return 1;
   Window app = create_window(APPLICATION, "Window Kit Demo", 0, 0, -1, -1, const_cast<MenuBar*>(&kMenuBar), nullptr,
                              nullptr, HASBORDER | HASSTATUSBAR);

@@ -1,0 +1,26 @@
+// Start-up shared by the small demo programs that the end-to-end tests drive
+// under tmux: `--pid-file PATH` records the process id (for signal tests),
+// then the terminal backend is attached to the screen.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+#include "platform/screen/screen.h"
+#include "platform/screen/terminal.h"
+
+// False, with a line on standard error, when there is no terminal.
+inline bool attach_demo_terminal(const char* name, int argc, char** argv) {
+  for (int i = 1; i + 1 < argc; ++i)
+    if (std::strcmp(argv[i], "--pid-file") == 0) std::ofstream(argv[i + 1]) << getpid() << "\n";
+  auto terminal = screen::open_terminal();
+  if (!terminal) {
+    std::fprintf(stderr, "%s: no terminal\n", name);
+    return false;
+  }
+  screen::attach(std::move(terminal));
+  return true;
+}
