@@ -3,7 +3,11 @@
 #include <curses.h>
 #include <langinfo.h>
 
+#include <sys/ioctl.h>
+#include <time.h>
+
 #include <cerrno>
+#include <cstdint>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +18,9 @@ namespace {
 
 FILE* g_tty = nullptr;
 SCREEN* g_screen = nullptr;
+// The size the terminal last gave; curses may hold another when LINES or
+// COLUMNS say so.
+unsigned short g_rows = 0, g_cols = 0;
 
 // Wide characters need a UTF-8 character type; the user's own comes first.
 void choose_locale() {
@@ -62,6 +69,11 @@ bool open(const char* term, int esc_delay_ms) {
   scrollok(stdscr, FALSE);
   set_escdelay(esc_delay_ms);
   define_extra_keys();
+  winsize ws;
+  if (ioctl(fileno(tty), TIOCGWINSZ, &ws) == 0) {
+    g_rows = ws.ws_row;
+    g_cols = ws.ws_col;
+  }
   mouseinterval(0);  // the backend finds double clicks itself, so presses come at once
   mousemask(BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON3_PRESSED | BUTTON3_RELEASED | REPORT_MOUSE_POSITION,
             nullptr);
@@ -126,40 +138,99 @@ void resume() {
   redraw_all();
 }
 
-int read(int timeout_ms) {
-  wtimeout(stdscr, timeout_ms);
-  int ch;
-  // A signal that is handled and returns only interrupts the wait.
-  do {
-    errno = 0;
-    ch = wgetch(stdscr);
-  } while (ch == ERR && timeout_ms < 0 && errno == EINTR);
-  if (ch == ERR) return in_none;
+namespace {
+
+// curses learns of a new size from SIGWINCH, and a signal that comes just
+// before it starts to wait goes unseen until the next key. A long wait is
+// cut into slices, and after each the terminal is asked its size.
+constexpr int kSizeCheckMs = 250;
+
+struct KeyCode {
+  int key;
+  int in;
+};
+constexpr KeyCode kKeyCodes[] = {
+    {KEY_RESIZE, in_resize}, {KEY_MOUSE, in_mouse},   {KEY_UP, in_up},         {KEY_DOWN, in_down},
+    {KEY_LEFT, in_left},     {KEY_RIGHT, in_right},   {KEY_HOME, in_home},     {KEY_FIND, in_home},
+    {KEY_END, in_end_key},   {KEY_SELECT, in_end_key}, {KEY_PPAGE, in_page_up}, {KEY_NPAGE, in_page_down},
+    {KEY_IC, in_insert},     {KEY_DC, in_del},        {KEY_BTAB, in_back_tab}, {KEY_ENTER, in_enter},
+    {KEY_BACKSPACE, in_backspace},
+};
+
+int input_of(int ch) {
   if (ch >= 0 && ch <= 0xFF) return ch;
   if (ch >= KEY_F(1) && ch <= KEY_F(12)) return in_f1 + (ch - KEY_F(1));
-  switch (ch) {
-    case KEY_RESIZE: return in_resize;
-    case KEY_MOUSE: return in_mouse;
-    case KEY_UP: return in_up;
-    case KEY_DOWN: return in_down;
-    case KEY_LEFT: return in_left;
-    case KEY_RIGHT: return in_right;
-    case KEY_HOME:
-    case KEY_FIND: return in_home;
-    case KEY_END:
-    case KEY_SELECT: return in_end_key;
-    case KEY_PPAGE: return in_page_up;
-    case KEY_NPAGE: return in_page_down;
-    case KEY_IC: return in_insert;
-    case KEY_DC: return in_del;
-    case KEY_BTAB: return in_back_tab;
-    case KEY_ENTER: return in_enter;
-    case KEY_BACKSPACE: return in_backspace;
-    default: return in_other;
+  for (const KeyCode& k : kKeyCodes)
+    if (k.key == ch) return k.in;
+  return in_other;
+}
+
+int key_of(int in) {
+  if (in >= 0 && in <= 0xFF) return in;
+  if (in >= in_f1 && in < in_f1 + 12) return KEY_F(1) + (in - in_f1);
+  for (const KeyCode& k : kKeyCodes)
+    if (k.in == in) return k.key;
+  return ERR;
+}
+
+int64_t now_ms() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+enum class SizeCheck { same, changed, gone };
+
+// A size the terminal has not given before goes to curses unless it already
+// has it from its signal, and curses then queues KEY_RESIZE. A terminal that
+// no longer answers is gone.
+SizeCheck check_size() {
+  winsize ws;
+  if (ioctl(fileno(g_tty), TIOCGWINSZ, &ws) != 0) return SizeCheck::gone;
+  if (ws.ws_row == g_rows && ws.ws_col == g_cols) return SizeCheck::same;
+  g_rows = ws.ws_row;
+  g_cols = ws.ws_col;
+  if (ws.ws_row == 0 || ws.ws_col == 0 || (ws.ws_row == LINES && ws.ws_col == COLS)) return SizeCheck::same;
+  resizeterm(ws.ws_row, ws.ws_col);
+  return SizeCheck::changed;
+}
+
+}  // namespace
+
+int read(int timeout_ms) {
+  int64_t deadline = timeout_ms > 0 ? now_ms() + timeout_ms : 0;
+  int early = 0;  // ERRs in a row that came well before their slice was over
+  for (;;) {
+    int slice = timeout_ms;
+    if (timeout_ms < 0) {
+      slice = kSizeCheckMs;
+    } else if (timeout_ms > 0) {
+      int64_t left = deadline - now_ms();
+      slice = left <= 0 ? 0 : left < kSizeCheckMs ? static_cast<int>(left) : kSizeCheckMs;
+    }
+    int64_t started = now_ms();
+    wtimeout(stdscr, slice);
+    errno = 0;
+    int ch = wgetch(stdscr);
+    if (ch != ERR) return input_of(ch);
+    bool interrupted = errno == EINTR;  // a handled signal only interrupts the wait
+    SizeCheck size = check_size();
+    if (size == SizeCheck::gone) return in_none;
+    if (size == SizeCheck::changed) continue;
+    if (timeout_ms == 0 || (timeout_ms > 0 && now_ms() >= deadline)) return in_none;
+    // Input that has ended gives ERR at once, time after time.
+    if (!interrupted && now_ms() - started < slice / 2) {
+      if (++early >= 8) return in_none;
+    } else {
+      early = 0;
+    }
   }
 }
 
-void unread(int byte) { ungetch(byte); }
+void unread(int in) {
+  int key = key_of(in);
+  if (key != ERR) ungetch(key);
+}
 
 bool read_mouse(Mouse& out) {
   MEVENT m;

@@ -40,9 +40,11 @@ enum Input : int {
   in_page_down, in_insert, in_del, in_back_tab, in_enter, in_backspace, in_other,
   in_f1 = 0x1100,  // in_f1 + n - 1 for Fn, up to F12
 };
-// timeout_ms: 0 polls, -1 waits for ever.
+// timeout_ms: 0 polls, -1 waits for ever (and in_none then means the
+// terminal is gone).
 int read(int timeout_ms);
-void unread(int byte);
+// Puts back what read gave, to be read again first.
+void unread(int in);
 
 struct Mouse {
   int x = 0, y = 0;

@@ -66,6 +66,8 @@ class TerminalBackend : public Backend {
           port::init_pair(pair, static_cast<short>(kCursesColour[fg & 7] + (fg & 8)), kCursesColour[bg]);
         }
     }
+    rows_ = port::rows();
+    cols_ = port::cols();
     install_signals();
     g_open = true;
     static bool registered = false;
@@ -241,9 +243,14 @@ class TerminalBackend : public Backend {
     switch (in) {
       case port::in_resize: {
         repaint();
-        Event e;
-        e.type = Event::Type::resize;
-        push(e);
+        // curses may report one change twice; the event says the size changed.
+        if (port::rows() != rows_ || port::cols() != cols_) {
+          rows_ = port::rows();
+          cols_ = port::cols();
+          Event e;
+          e.type = Event::Type::resize;
+          push(e);
+        }
         return;
       }
       case port::in_mouse: read_mouse(); return;
@@ -353,6 +360,7 @@ class TerminalBackend : public Backend {
   Grid shown_ = {};  // what the terminal shows
   bool shown_valid_ = false;
   bool showing_message_ = false;
+  int rows_ = 0, cols_ = 0;  // the size of the last resize event
   bool suspended_ = false;
   int cursor_x_ = 0, cursor_y_ = 0;
   bool cursor_visible_ = false;

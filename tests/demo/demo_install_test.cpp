@@ -63,14 +63,12 @@ TEST(DemoInstall, InstallsTheKitAndRunsSetup) {
   ASSERT_TRUE(s.wait_for("C:\\MIRALUNE")) << s.capture();
   s.send_keys({"Enter"});
 
-  ASSERT_TRUE(s.wait_for("Miralune Demo Disk 1")) << s.capture();
-  EXPECT_NE(s.capture().find("Into drive A"), std::string::npos) << s.capture();
+  ASSERT_TRUE(s.wait_for_all({"Miralune Demo Disk 1", "Into drive A"})) << s.capture();
   s.send_keys({"M-o"});  // OK through its hot key
   ASSERT_TRUE(s.wait_for("Miralune Demo Disk 2", 15000)) << s.capture();
   s.send_keys({"Enter"});
 
-  ASSERT_TRUE(s.wait_for("Choose the level of detail", 15000)) << s.capture();
-  EXPECT_NE(s.capture().find("Normal detail"), std::string::npos);
+  ASSERT_TRUE(s.wait_for_all({"Choose the level of detail", "Normal detail"}, 15000)) << s.capture();
   s.send_keys({"Down", "Enter"});  // from Normal (the default) to High
 
   ASSERT_TRUE(s.wait_for("Would you like to choose its sound and music now?")) << s.capture();

@@ -201,7 +201,7 @@ TEST(SetupProgram, RunInARealTerminal) {
 
   TmuxSession s("'" + setup_binary() + "'", {.cwd = dir.str(), .env = {}});
   ASSERT_TRUE(s.started());
-  ASSERT_TRUE(s.wait_for("↓ more ↓")) << s.capture();
+  ASSERT_TRUE(s.wait_for_all({"↓ more ↓", "Press Enter to select an item or press Esc to cancel Setup."})) << s.capture();
 
   Pane pane = parse_pane(capture_colours(s));
   ASSERT_GE(pane.size(), 25u) << dump(pane);
@@ -245,7 +245,8 @@ TEST(SetupProgram, RunInARealTerminal) {
   for (int i = 0; i < 7; ++i) s.send_keys({"Down"});
   // Row 9 shows Adlib Gold only once the window starts at entry 3 of the list.
   ASSERT_TRUE(s.wait_until([](const std::string& screen) {
-    return pane_line(screen, 9).find("Adlib Gold") != std::string::npos;
+    return pane_line(screen, 9).find("Adlib Gold") != std::string::npos &&
+           pane_line(screen, 14).find("Talix Brennor II") != std::string::npos;
   })) << s.capture();
   pane = parse_pane(capture_colours(s));
   EXPECT_EQ(pane_text(pane, 26, 14, 27), U"║ Talix Brennor II        ║") << dump(pane);

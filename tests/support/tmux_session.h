@@ -53,7 +53,10 @@ class TmuxSession {
                                          "set -g default-terminal xterm-256color\n"
                                          "set -g history-limit 0\n";
     std::string status = (dir_ / "status").string();
-    std::string wrapped = command + "\necho $? > '" + status + ".tmp'; mv '" + status + ".tmp' '" + status + "'";
+    // The shell stays after the command: when a pane dies, tmux writes its
+    // notice below the last row and scrolls the top row away.
+    std::string wrapped = command + "\necho $? > '" + status + ".tmp'; mv '" + status + ".tmp' '" + status +
+                          "'\nexec sleep 3600";
     std::vector<std::string> args = {"new-session", "-d", "-s", "main",
                                      "-x", std::to_string(options.width),
                                      "-y", std::to_string(options.height)};
@@ -104,6 +107,17 @@ class TmuxSession {
   bool wait_for(const std::string& text, int timeout_ms = 5000) {
     return wait_until([&](const std::string& screen) { return screen.find(text) != std::string::npos; },
                       timeout_ms);
+  }
+  // The same for several texts at once: a screen reaches the pane in pieces,
+  // so one text there does not mean the rest of its screen is.
+  bool wait_for_all(const std::vector<std::string>& texts, int timeout_ms = 5000) {
+    return wait_until(
+        [&](const std::string& screen) {
+          for (const std::string& text : texts)
+            if (screen.find(text) == std::string::npos) return false;
+          return true;
+        },
+        timeout_ms);
   }
   bool wait_until(const std::function<bool(const std::string&)>& done, int timeout_ms = 5000) {
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);

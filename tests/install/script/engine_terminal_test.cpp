@@ -34,15 +34,12 @@ TEST(EngineTerminal, ClosingTextAfterTheScreenIsGivenBack) {
             "IF OK { END \"Installed from the kit.\\nHave fun\" }\r\n"
             "END \"Cancelled\"\r\n");
 
-  // The shell stays a moment after the installer, so that the pane is read
-  // before tmux writes its own end-of-pane line (which scrolls a row away).
-  TmuxSession s("./INSTALL GO.S; status=$?; sleep 2; (exit $status)", {.cwd = kit.string(),
+  TmuxSession s("./INSTALL GO.S", {.cwd = kit.string(),
                                    .env = {{"DOS_DRIVE_A", kit.string()},
                                            {"DOS_DRIVE_C", (dir / "c").string()},
                                            {"LSAN_OPTIONS", env("LSAN_OPTIONS")}}});
   ASSERT_TRUE(s.started());
-  ASSERT_TRUE(s.wait_for("Ready to finish.", 15000)) << s.capture();
-  EXPECT_NE(s.capture().find("Terminal Test"), std::string::npos) << s.capture();
+  ASSERT_TRUE(s.wait_for_all({"Terminal Test", "Ready to finish."}, 15000)) << s.capture();
   s.send_keys({"Enter"});
 
   ASSERT_TRUE(s.wait_for("Have fun", 15000)) << s.capture();

@@ -86,8 +86,7 @@ TEST_F(UiTerminal, EveryPromptAnsweredWithRealKeys) {
   ASSERT_TRUE(s.started());
 
   // The copyright box stops at its empty third line.
-  ASSERT_TRUE(s.wait_for("Prompt Check 1.0", 15000)) << s.capture();
-  EXPECT_NE(s.capture().find("Lantern Hill Games"), std::string::npos);
+  ASSERT_TRUE(s.wait_for_all({"Prompt Check 1.0", "Lantern Hill Games"}, 15000)) << s.capture();
   EXPECT_EQ(s.capture().find("not shown"), std::string::npos);
   s.send_keys({"Enter"});
 
@@ -107,13 +106,10 @@ TEST_F(UiTerminal, EveryPromptAnsweredWithRealKeys) {
   EXPECT_NE(s.capture().find("Enter the installation disk drive and directory."), std::string::npos);
   s.send_keys({"Enter"});
 
-  ASSERT_TRUE(s.wait_for("\u25BA Check Disk 1")) << s.capture();
-  EXPECT_NE(s.capture().find("Please insert the disk labeled:"), std::string::npos);
-  EXPECT_NE(s.capture().find("Into drive A"), std::string::npos);
+  ASSERT_TRUE(s.wait_for_all({"Please insert the disk labeled:", "\u25BA Check Disk 1", "Into drive A"})) << s.capture();
   s.send_keys({"M-b"});
 
-  ASSERT_TRUE(s.wait_for("Choose the level of detail.")) << s.capture();
-  EXPECT_NE(s.capture().find("Low detail runs best on slower computers."), std::string::npos);
+  ASSERT_TRUE(s.wait_for_all({"Choose the level of detail.", "Low detail runs best on slower computers."})) << s.capture();
   // The description line stands right above the list's frame.
   ASSERT_TRUE(s.wait_until([](const std::string& screen) {
     return line_above(screen, "\u250C").find("Normal detail") != std::string::npos;
@@ -124,16 +120,13 @@ TEST_F(UiTerminal, EveryPromptAnsweredWithRealKeys) {
   })) << s.capture();
   s.send_keys({"Enter"});
 
-  ASSERT_TRUE(s.wait_for("Message line one.")) << s.capture();
-  EXPECT_NE(s.capture().find("Message line two."), std::string::npos);
+  ASSERT_TRUE(s.wait_for_all({"Message line one.", "Message line two."})) << s.capture();
   s.send_keys({"M-o"});
 
-  ASSERT_TRUE(s.wait_for("Error line one.")) << s.capture();
-  EXPECT_NE(s.capture().find("ERROR!"), std::string::npos);
+  ASSERT_TRUE(s.wait_for_all({"ERROR!", "Error line one."})) << s.capture();
   s.send_keys({"Escape"});
 
-  ASSERT_TRUE(s.wait_for("Question line one?")) << s.capture();
-  EXPECT_NE(s.capture().find("Yes"), std::string::npos);
+  ASSERT_TRUE(s.wait_for_all({"Question line one?", "Yes"})) << s.capture();
   s.send_keys({"Tab", "Enter"});  // from Yes to No
 
   ASSERT_TRUE(s.wait_for("finished", 15000)) << s.capture();

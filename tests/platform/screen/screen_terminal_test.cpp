@@ -19,9 +19,10 @@ class ScreenTerminal : public ::testing::Test {
   }
 
   // The demo with its standard output in a file, ready once it has drawn.
-  std::unique_ptr<TmuxSession> start(TmuxSession::Options options = {}, const std::string& term = "") {
-    std::string command = (term.empty() ? "" : "TERM=" + term + " ") + "'" + SCREEN_DEMO + "' --pid-file '" + (dir / "pid").string() +
-                          "' > '" + (dir / "out").string() + "'";
+  std::unique_ptr<TmuxSession> start(TmuxSession::Options options = {}, const std::string& term = "",
+                                     const std::string& flags = "") {
+    std::string command = (term.empty() ? "" : "TERM=" + term + " ") + "'" + SCREEN_DEMO + "' " + flags +
+                          " --pid-file '" + (dir / "pid").string() + "' > '" + (dir / "out").string() + "'";
     auto s = std::make_unique<TmuxSession>(command, options);
     EXPECT_TRUE(s->started());
     return s;
@@ -80,8 +81,6 @@ class ScreenTerminal : public ::testing::Test {
 
 TEST_F(ScreenTerminal, ShowsTheCodePageGlyphsAndGivesTheTerminalBack) {
   auto s = start();
-  ASSERT_TRUE(s->wait_for("Screen demo")) << s->capture();
-  std::string screen = s->capture();
   const char* shown[] = {
       "╔═════",        // the outer frame's top left corner
       "═══╗",          // and its top right one, at column 80
@@ -93,6 +92,8 @@ TEST_F(ScreenTerminal, ShowsTheCodePageGlyphsAndGivesTheTerminalBack) {
       "αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■",
       "║ inner frame",
   };
+  s->wait_for_all(std::vector<std::string>(std::begin(shown), std::end(shown)));
+  std::string screen = s->capture();
   for (const char* text : shown) EXPECT_NE(screen.find(text), std::string::npos) << text << "\n" << screen;
   EXPECT_EQ(s->format("#{alternate_on}"), "1");
   s->send_text("q");
@@ -288,7 +289,7 @@ TEST_F(ScreenTerminal, TooSmallTerminalShowsMessageUntilResized) {
   // Keys still arrive and are drawn into the grid meanwhile.
   s->send_keys({"Up"});
   ASSERT_TRUE(s->resize(90, 30));
-  ASSERT_TRUE(s->wait_for("Screen demo")) << s->capture();
+  ASSERT_TRUE(s->wait_for_all({"Screen demo", "resizes 1"})) << s->capture();
   std::string screen = s->capture();
   EXPECT_EQ(screen.find("Please make"), std::string::npos) << screen;
   EXPECT_NE(screen.find("key 00 48"), std::string::npos) << screen;
@@ -304,6 +305,24 @@ TEST_F(ScreenTerminal, TooSmallTerminalShowsMessageUntilResized) {
   EXPECT_TRUE(s->wait_for("Please make the terminal at least 80 x 25")) << s->capture();
   ASSERT_TRUE(s->resize(80, 25));
   EXPECT_TRUE(s->wait_for("Screen demo")) << s->capture();
+  s->send_text("q");
+  EXPECT_EQ(s->wait_exit(), 0);
+}
+
+// A resize whose signal never comes is still seen, by the size check of a
+// long wait, and counts once.
+TEST_F(ScreenTerminal, ResizeSeenWithoutItsSignal) {
+  TmuxSession::Options small;
+  small.width = 70;
+  small.height = 20;
+  auto s = start(small, "", "--block-winch");
+  ASSERT_TRUE(s->wait_for("Please make the terminal at least 80 x 25")) << s->capture();
+  ASSERT_TRUE(s->resize(80, 25));
+  ASSERT_TRUE(s->wait_for("Screen demo")) << s->capture();
+  EXPECT_TRUE(s->wait_for("resizes 1")) << s->capture();
+  s->send_keys({"Up"});
+  ASSERT_TRUE(echoed(*s, "00 48"));
+  EXPECT_NE(s->capture().find("resizes 1"), std::string::npos) << s->capture();
   s->send_text("q");
   EXPECT_EQ(s->wait_exit(), 0);
 }

@@ -44,7 +44,7 @@ class TextuiTerminal : public ::testing::Test {
 
 TEST_F(TextuiTerminal, ShowsTheWindowsAndAnswersWithRealKeys) {
   auto s = start();
-  ASSERT_TRUE(s->wait_for("Choose a device")) << s->capture();
+  ASSERT_TRUE(s->wait_for_all({" F1=Help", "Choose a device", "C:\\GAMES"})) << s->capture();
   const std::string screen = s->capture();
   // The application window: its title centred in the frame, the menu row,
   // the status line; the dialog with its frame, the list's own frame, the
