@@ -5,9 +5,9 @@
 # therefore include only the headers of the libraries it links, and an
 # include that climbs the layers fails to compile.
 
-# kit_library(NAME DIR SOURCES files... LINKS targets... [HEADERS files...])
+# layer_library(NAME DIR SOURCES files... LINKS targets... [HEADERS files...])
 # publishes DIR, or with HEADERS only those files of DIR.
-function(kit_library name dir)
+function(layer_library name dir)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINKS;HEADERS" ${ARGN})
   if(ARG_SOURCES)
     add_library(${name} STATIC ${ARG_SOURCES})
@@ -38,9 +38,9 @@ function(kit_library name dir)
   endif()
 endfunction()
 
-# kit_test(NAME SOURCES files... LINKS targets...): one GoogleTest binary whose
+# test_program(NAME SOURCES files... LINKS targets...): one GoogleTest binary whose
 # cases ctest runs one by one. Every test also sees tests/support.
-function(kit_test name)
+function(test_program name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} test_support GTest::gtest GTest::gtest_main)

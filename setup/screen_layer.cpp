@@ -1,9 +1,9 @@
 #include "setup/screen_layer.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string>
 
+#include "platform/dos/names.h"
 #include "platform/screen/conio.h"
 
 namespace setup {
@@ -37,7 +37,7 @@ int read_key() {
   int c = conio::getch();
   // 255, not 256: Up (scan 72) reads as 327.
   if (c == 0) return 255 + conio::getch();
-  return std::toupper(c);
+  return static_cast<unsigned char>(dos::upper(static_cast<char>(c)));
 }
 
 void clear_rows(int first, int last) {

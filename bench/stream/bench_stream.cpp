@@ -1,6 +1,6 @@
 // Expansion speed on a mixed corpus packed by the kit's compressor, in MB/s
 // of output, beside memcpy and beside LZ4 on the same files. The corpus is
-// the directory KIT_BENCH_CORPUS (bench/stream/run makes it).
+// the directory BENCH_CORPUS (bench/stream/run makes it).
 #include <benchmark/benchmark.h>
 #include <lz4.h>
 
@@ -32,9 +32,9 @@ struct Corpus {
 const Corpus& corpus() {
   static const Corpus c = [] {
     Corpus c;
-    const char* dir = std::getenv("KIT_BENCH_CORPUS");
+    const char* dir = std::getenv("BENCH_CORPUS");
     if (!dir) {
-      std::fprintf(stderr, "bench_stream: set KIT_BENCH_CORPUS to a directory of files (bench/stream/run does)\n");
+      std::fprintf(stderr, "bench_stream: set BENCH_CORPUS to a directory of files (bench/stream/run does)\n");
       std::exit(2);
     }
     std::vector<std::filesystem::path> paths;

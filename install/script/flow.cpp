@@ -1,10 +1,10 @@
 // GOTO, CALL, RETURN, END, BEEP: the jumps through the single return point.
 #include <cstring>
 
-#include "install/script/chars.h"
 #include "install/script/engine.h"
 #include "install/script/read_position.h"
 #include "install/script/statements.h"
+#include "platform/dos/names.h"
 #include "platform/textui/system.h"
 
 namespace {
@@ -14,7 +14,7 @@ namespace {
 int32_t find_in_text(const ScriptContext* context, const char* needle, int32_t length) {
   for (int32_t i = 0; i + length <= context->text_length; ++i) {
     int32_t k = 0;
-    while (k < length && script::upper(context->text_start[i + k]) == script::upper(needle[k])) ++k;
+    while (k < length && dos::upper(context->text_start[i + k]) == dos::upper(needle[k])) ++k;
     if (k == length) return i;
   }
   return -1;

@@ -1,13 +1,13 @@
 // Statements from tokens: the walk down the keyword tree, the arguments, and
 // the loop that hands each complete statement to its handler.
-#include "install/script/chars.h"
 #include "install/script/engine.h"
+#include "platform/dos/names.h"
 
 namespace {
 
 // Names are in capitals; the token matches in any case, whole.
 bool same_keyword(const char* name, const char* token) {
-  while (*name != '\0' && script::upper(*token) == *name) {
+  while (*name != '\0' && dos::upper(*token) == *name) {
     ++name;
     ++token;
   }

@@ -5,6 +5,7 @@
 #include "install/script/chars.h"
 #include "install/script/engine.h"
 #include "install/script/read_position.h"
+#include "platform/dos/names.h"
 
 namespace {
 
@@ -112,7 +113,7 @@ int next_token(ScriptContext* context) {
 void upper_trim(char* text) {
   size_t end = 0;
   for (size_t i = 0; text[i] != '\0'; ++i) {
-    text[i] = script::upper(text[i]);
+    text[i] = dos::upper(text[i]);
     if (!script::is_space(text[i])) end = i + 1;
   }
   text[end] = '\0';

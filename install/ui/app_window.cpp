@@ -27,7 +27,7 @@ constexpr Route kRoutes[] = {
 };
 
 // One menu titled with a blank, whose one entry is a blank with command 0:
-// the kit shows it as an empty menu-bar row under the title bar.
+// the window system shows it as an empty menu-bar row under the title bar.
 constexpr tui::MenuItem kMenuItems[] = {{" ", 0}};
 constexpr tui::Menu kMenus[] = {{" ", kMenuItems, 1}};
 constexpr tui::MenuBar kMenuBar = {kMenus, 1};
@@ -53,7 +53,7 @@ int app_window_proc(tui::Window window, int message, tui::Param p1, tui::Param p
 
 tui::Window create_app_window(const char* title) {
   register_textmsg();
-  // The kit takes the menu bar through a plain pointer and only reads it.
+  // The window system takes the menu bar through a plain pointer and only reads it.
   void* menu_bar = const_cast<tui::MenuBar*>(&kMenuBar);
   installer.app_window = tui::create_window(tui::APPLICATION, title, 0, 0, -1, -1, menu_bar, nullptr,
                                             app_window_proc, tui::HASBORDER | tui::HASSTATUSBAR);

@@ -7,6 +7,7 @@
 #include "install/ui/app_window.h"
 #include "install/ui/dialogs.h"
 #include "install/ui/templates.h"
+#include "platform/dos/names.h"
 #include "platform/textui/dialog.h"
 #include "platform/textui/system.h"
 
@@ -18,8 +19,7 @@ constexpr int kMaxEntries = kListEntries - 1;
 
 bool same_text(const char* a, const char* b) {
   for (;; ++a, ++b) {
-    char x = (*a >= 'a' && *a <= 'z') ? static_cast<char>(*a - 32) : *a;
-    char y = (*b >= 'a' && *b <= 'z') ? static_cast<char>(*b - 32) : *b;
+    const char x = dos::upper(*a), y = dos::upper(*b);
     if (x != y) return false;
     if (x == '\0') return true;
   }

@@ -3,7 +3,7 @@
 
 #include "platform/textui/dialog.h"
 
-// Control command ids. ID_OK and ID_CANCEL are the kit's.
+// Control command ids. ID_OK and ID_CANCEL are the window system's.
 constexpr int ID_SELDEVICETEXT = 1;
 constexpr int ID_SELDEVICE = 2;
 constexpr int ID_BACKUP = 3;

@@ -22,7 +22,7 @@ int pass_on(tui::Window window, int message, tui::Param p1, tui::Param p2) {
 // a longer one and a longer text is cut at the right edge.
 int paint(tui::Window window) {
   const size_t width = static_cast<size_t>(std::max(tui::width_of(window), 0));
-  char* line = static_cast<char*>(tui::kit_alloc(width + 1));
+  char* line = static_cast<char*>(tui::allocate(width + 1));
   std::memset(line, ' ', width);
   line[width] = '\0';
   // Putting text into a control stores it with a line feed; it goes from the
@@ -31,7 +31,7 @@ int paint(tui::Window window) {
   if (!text.empty() && text.back() == '\n') text.pop_back();
   std::memcpy(line, text.data(), std::min(std::strlen(text.c_str()), width));
   tui::write_line(window, line, 0, 0, tui::colour_of(window, kPaintPair));
-  tui::kit_free(line);
+  tui::release(line);
   return true;
 }
 

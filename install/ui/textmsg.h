@@ -5,10 +5,10 @@
 
 #include "platform/textui/window.h"
 
-// Its row in the kit's class table, between HSCROLL and KEYTRANS.
+// Its row in the window system's class table, between HSCROLL and KEYTRANS.
 constexpr int TEXTMSG = 20;
 
-// Adds the class to the kit's table. Harmless when it is already there.
+// Adds the class to the class table. Harmless when it is already there.
 void register_textmsg();
 
 int textmsg_proc(tui::Window window, int message, tui::Param p1, tui::Param p2);

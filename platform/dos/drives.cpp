@@ -33,13 +33,6 @@ Table& table() {
 
 bool is_separator(char c) { return c == '\\' || c == '/'; }
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::string upper(std::string s) {
-  for (char& c : s) c = upper(c);
-  return s;
-}
-
 Drive* drive_of(int number) {
   if (number == 0) number = table().current;
   if (number < 1 || number > 26) return nullptr;

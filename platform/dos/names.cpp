@@ -5,8 +5,6 @@
 namespace dos {
 namespace {
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // Letters, digits and the punctuation DOS allows in a name. Bytes above 127
 // are refused: host names are UTF-8, which has no DOS spelling.
 bool is_name_char(char c) {
@@ -53,6 +51,12 @@ Places pattern_places(std::string_view pattern) {
 }
 
 }  // namespace
+
+std::string upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = upper(c);
+  return out;
+}
 
 bool is_dos_name(std::string_view name) {
   size_t dot = name.find('.');

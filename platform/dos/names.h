@@ -7,6 +7,11 @@
 
 namespace dos {
 
+// Capitals as DOS makes them: a to z only, every other byte as it stands.
+// DOS names, drive letters, script keywords and labels all compare so.
+constexpr char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+std::string upper(std::string_view text);
+
 // True when `name` is a valid DOS file name as it stands: at most 8
 // characters, an optional dot and at most 3 more, only characters DOS allows.
 // Host entries whose names fail this are invisible to DOS.

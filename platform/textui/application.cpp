@@ -19,8 +19,8 @@ void draw_menu_bar(Window w) {
   const Rect client = client_rect(w);
   const int row = client.top - 1;
   const ClassDef* bar = class_def(MENUBAR);
-  const uint8_t plain = attr_of(bar->colours[kit().scheme].pair[0]);
-  const uint8_t hot_attr = attr_of(bar->colours[kit().scheme].pair[3]);
+  const uint8_t plain = attr_of(bar->colours[windows().scheme].pair[0]);
+  const uint8_t hot_attr = attr_of(bar->colours[windows().scheme].pair[3]);
   const int width = client.right - client.left + 1;
   put_text(w, client.left, row, std::string(), width, plain);
   const MenuBar* menus = static_cast<const MenuBar*>(w->extension);
@@ -36,7 +36,7 @@ void draw_menu_bar(Window w) {
   }
 }
 
-uint8_t status_attr() { return attr_of(class_def(STATUSBAR)->colours[kit().scheme].pair[0]); }
+uint8_t status_attr() { return attr_of(class_def(STATUSBAR)->colours[windows().scheme].pair[0]); }
 
 void draw_clock(Window w) {
   char clock[kClockWidth + 1];

@@ -26,7 +26,7 @@ void copy_out(const std::string& text, Param buffer, Param limit) {
   out[n] = '\0';
 }
 
-bool has_focus(Window w) { return kit().focus == w; }
+bool has_focus(Window w) { return windows().focus == w; }
 
 void notify(Window w, int notification) {
   const int command = w->control != nullptr ? w->control->command : 0;
@@ -262,7 +262,7 @@ int normal_proc(Window w, int message, Param p1, Param p2) {
       return true;
     case MSG_HIDE:
       w->attributes &= ~VISIBLE;
-      if (inside_of(kit().focus, w)) set_focus(w->parent);
+      if (inside_of(windows().focus, w)) set_focus(w->parent);
       repaint_all();
       return true;
     case MSG_PAINT:

@@ -24,7 +24,7 @@ void move_focus(Window dialog, int step) {
   const std::vector<Window>& controls = dialog->children;
   const int n = static_cast<int>(controls.size());
   if (n == 0) return;
-  auto at = std::find(controls.begin(), controls.end(), kit().focus);
+  auto at = std::find(controls.begin(), controls.end(), windows().focus);
   int current = at == controls.end() ? (step > 0 ? -1 : n) : static_cast<int>(at - controls.begin());
   for (int i = 1; i <= n; ++i) {
     const int index = ((current + step * i) % n + n) % n;
@@ -73,7 +73,7 @@ int dialog_proc(Window w, int message, Param p1, Param p2) {
       build_controls(w);
       return true;
     case MSG_SETFOCUS:
-      if (p1 && kit().focus == w) {
+      if (p1 && windows().focus == w) {
         Window next = alive(w->last_focus) && w->last_focus->parent == w ? w->last_focus : first_focusable(w);
         if (next != nullptr) set_focus(next);
       }
@@ -106,44 +106,44 @@ int dialog_proc(Window w, int message, Param p1, Param p2) {
 
 bool dialog_box(Window parent, const DialogTemplate& tpl, bool modal, WindowProc proc, Window* created) {
   if (created != nullptr) *created = nullptr;
-  Kit& k = kit();
-  if (!k.running) return false;
-  Window before = k.focus;
-  ++k.depth;  // keeps the dialog readable after it is destroyed
+  WindowSystem& sys = windows();
+  if (!sys.running) return false;
+  Window before = sys.focus;
+  ++sys.depth;  // keeps the dialog readable after it is destroyed
   Window dialog =
       create(DIALOG, tpl.title, tpl.left, tpl.top, tpl.height, tpl.width, nullptr, parent, proc, 0, &tpl, nullptr);
   if (dialog == nullptr) {
-    --k.depth;
+    --sys.depth;
     collect_garbage();
     return false;
   }
   dialog->modal = modal;
   set_focus(dialog);
   if (!modal) {
-    --k.depth;
+    --sys.depth;
     if (created != nullptr) *created = dialog;
     present_outside_pass();
     return true;
   }
-  k.modal.push_back(dialog);
+  sys.modal.push_back(dialog);
   for (;;) {
     if (!dispatch_pass() || !alive(dialog)) break;
-    if (k.activity) continue;
+    if (sys.activity) continue;
     // Nothing to do: wait for the user, at most until the clock's next second.
     const uint64_t now = screen::now_ms();
-    const int wait = k.next_tick > now ? static_cast<int>(std::min<uint64_t>(k.next_tick - now, 1000)) : 1;
+    const int wait = sys.next_tick > now ? static_cast<int>(std::min<uint64_t>(sys.next_tick - now, 1000)) : 1;
     screen::Event event;
-    k.drawn = false;  // the wait shows the screen first
-    if (screen::next_event(event, wait)) k.pending.push_back(event);
+    sys.drawn = false;  // the wait shows the screen first
+    if (screen::next_event(event, wait)) sys.pending.push_back(event);
   }
-  k.modal.erase(std::remove(k.modal.begin(), k.modal.end(), dialog), k.modal.end());
+  sys.modal.erase(std::remove(sys.modal.begin(), sys.modal.end(), dialog), sys.modal.end());
   const bool ok = dialog->end_command == ID_OK;
   if (alive(dialog)) close_window(dialog, true);
-  if (k.running && alive(before)) set_focus(before);
-  --k.depth;
-  if (k.running && k.drawn) {
+  if (sys.running && alive(before)) set_focus(before);
+  --sys.depth;
+  if (sys.running && sys.drawn) {
     screen::flush();
-    k.drawn = false;
+    sys.drawn = false;
   }
   collect_garbage();
   return ok;

@@ -51,7 +51,7 @@ void set_cell(int x, int y, uint8_t ch, uint8_t attr) {
   const screen::Cell cell{ch, attr};
   if (screen::get(x, y) == cell) return;
   screen::put(x, y, ch, attr);
-  kit().drawn = true;
+  windows().drawn = true;
 }
 
 }  // namespace
@@ -76,9 +76,9 @@ Rect client_rect(Window w) {
 }
 
 bool covered(Window w, int x, int y) {
-  if (kit().painting_all) return false;
+  if (windows().painting_all) return false;
   for (Window node = w; node != nullptr; node = node->parent) {
-    const std::vector<Window>& siblings = node->parent != nullptr ? node->parent->children : kit().roots;
+    const std::vector<Window>& siblings = node->parent != nullptr ? node->parent->children : windows().roots;
     auto it = std::find(siblings.begin(), siblings.end(), node);
     if (it == siblings.end()) continue;
     for (++it; it != siblings.end(); ++it)
@@ -103,7 +103,7 @@ void fill_rect(Window w, const Rect& area, uint8_t ch, uint8_t attr) {
 }
 
 void write_line(Window w, const char* text, int x, int y, ColourPair colours) {
-  if (!alive(w) || text == nullptr || !kit().running || !is_visible(w)) return;
+  if (!alive(w) || text == nullptr || !windows().running || !is_visible(w)) return;
   const Rect client = client_rect(w);
   const uint8_t attr = attr_of(colours);
   int col = client.left + x;
@@ -133,15 +133,15 @@ void draw_frame(Window w, bool double_line, uint8_t attr) {
 // The whole title, blanks included, is centred in the bar; the bar shows
 // whether the window holds the focus.
 void draw_title(Window w) {
-  if ((w->attributes & HASTITLEBAR) == 0 || !kit().running || !is_visible(w)) return;
+  if ((w->attributes & HASTITLEBAR) == 0 || !windows().running || !is_visible(w)) return;
   const Rect r = window_rect(w);
   const bool border = (w->attributes & HASBORDER) != 0;
   const int from = border ? r.left + 1 : r.left;
   const int width = border ? w->width - 2 : w->width;
   if (width <= 0) return;
-  const bool active = inside_of(kit().focus, w);
+  const bool active = inside_of(windows().focus, w);
   const ClassDef* bar = class_def(TITLEBAR);
-  const uint8_t attr = attr_of(bar->colours[kit().scheme].pair[active ? 1 : 0]);
+  const uint8_t attr = attr_of(bar->colours[windows().scheme].pair[active ? 1 : 0]);
   const int length = static_cast<int>(w->title.size());
   const int start = length < width ? (width - length) / 2 : 0;
   std::string line(static_cast<size_t>(width), ' ');
@@ -153,7 +153,7 @@ void draw_title(Window w) {
 // A box darkens what lies under its shadow; a button, which stands on its
 // dialog, casts half-block characters in the dialog's colours.
 void draw_shadow(Window w) {
-  if ((w->attributes & SHADOW) == 0 || !kit().running || !is_visible(w)) return;
+  if ((w->attributes & SHADOW) == 0 || !windows().running || !is_visible(w)) return;
   const Rect r = window_rect(w);
   const int sw = shadow_width(w);
   const bool button = sw == 1;
@@ -169,8 +169,8 @@ void draw_shadow(Window w) {
 }
 
 void repaint(Window w) {
-  Kit& k = kit();
-  if (!k.running || !alive(w) || !is_visible(w)) return;
+  WindowSystem& sys = windows();
+  if (!sys.running || !alive(w) || !is_visible(w)) return;
   send_message(w, MSG_PAINT);
   if (!alive(w)) return;
   send_message(w, MSG_BORDER);
@@ -179,37 +179,37 @@ void repaint(Window w) {
 }
 
 void repaint_all() {
-  Kit& k = kit();
-  if (!k.running) return;
-  k.painting_all = true;
+  WindowSystem& sys = windows();
+  if (!sys.running) return;
+  sys.painting_all = true;
   for (int y = 0; y < screen::kRows; ++y)
     for (int x = 0; x < screen::kColumns; ++x) set_cell(x, y, ' ', 0x07);
-  const std::vector<Window> roots = k.roots;
+  const std::vector<Window> roots = sys.roots;
   for (Window root : roots) repaint(root);
-  k.painting_all = false;
+  sys.painting_all = false;
   update_cursor();
 }
 
 // The cursor shows in the edit box that holds the focus, where it is not
 // covered.
 void update_cursor() {
-  Kit& k = kit();
-  Window w = k.focus;
+  WindowSystem& sys = windows();
+  Window w = sys.focus;
   bool show = false;
   int x = 0, y = 0;
-  if (k.running && alive(w) && derives_from(w, EDITBOX) && is_visible(w)) {
+  if (sys.running && alive(w) && derives_from(w, EDITBOX) && is_visible(w)) {
     const Rect client = client_rect(w);
     x = client.left + w->cursor - w->scroll;
     y = client.top;
     show = client.contains(x, y) && kScreen.contains(x, y) && in_ancestors(w, x, y) && !covered(w, x, y);
   }
-  if (show == k.cursor_shown && (!show || (x == k.cursor_x && y == k.cursor_y))) return;
-  k.cursor_shown = show;
-  k.cursor_x = x;
-  k.cursor_y = y;
+  if (show == sys.cursor_shown && (!show || (x == sys.cursor_x && y == sys.cursor_y))) return;
+  sys.cursor_shown = show;
+  sys.cursor_x = x;
+  sys.cursor_y = y;
   if (show) screen::set_cursor(x, y);
   screen::show_cursor(show);
-  k.drawn = true;
+  sys.drawn = true;
 }
 
 }  // namespace tui

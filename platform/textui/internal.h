@@ -51,7 +51,7 @@ struct WindowRec {
   int top_line = 0;
 };
 
-// Whole-kit state.
+// The window system's state.
 struct Posted {
   Window window = nullptr;
   int message = 0;
@@ -59,7 +59,7 @@ struct Posted {
   bool stop = false;  // the stop message, posted to no window
 };
 
-struct Kit {
+struct WindowSystem {
   bool running = false;
   std::vector<Window> live;       // every window not yet destroyed
   std::vector<Window> roots;      // windows without a parent, bottom to top
@@ -81,7 +81,7 @@ struct Kit {
   int cursor_x = -1, cursor_y = -1;
   bool cursor_shown = false;
 };
-Kit& kit();
+WindowSystem& windows();
 
 bool alive(Window window);
 bool inside_of(Window window, Window ancestor);  // `window` is `ancestor` or lies inside it

@@ -22,10 +22,10 @@ Window hit(const std::vector<Window>& windows, int x, int y) {
 }
 
 bool take_event(screen::Event& event) {
-  Kit& k = kit();
-  if (!k.pending.empty()) {
-    event = k.pending.front();
-    k.pending.pop_front();
+  WindowSystem& sys = windows();
+  if (!sys.pending.empty()) {
+    event = sys.pending.front();
+    sys.pending.pop_front();
     return true;
   }
   screen::Backend* backend = screen::backend();
@@ -33,9 +33,9 @@ bool take_event(screen::Event& event) {
 }
 
 void deliver_key(int key) {
-  Kit& k = kit();
-  Window modal = k.modal.empty() ? nullptr : k.modal.back();
-  Window target = k.focus;
+  WindowSystem& sys = windows();
+  Window modal = sys.modal.empty() ? nullptr : sys.modal.back();
+  Window target = sys.focus;
   if (!alive(target) || (modal != nullptr && !inside_of(target, modal))) target = modal;
   send_message(target, MSG_KEYBOARD, key);
 }
@@ -48,16 +48,16 @@ void move_by(Window w, int dx, int dy) {
 
 // A movable window follows the mouse that holds its title bar.
 void drag(const screen::MouseEvent& m) {
-  Kit& k = kit();
-  Window w = k.dragged;
+  WindowSystem& sys = windows();
+  Window w = sys.dragged;
   if (!alive(w) || (w->attributes & MOVEABLE) == 0) {
-    k.dragged = nullptr;
+    sys.dragged = nullptr;
     return;
   }
-  const int dx = m.x - k.drag_x, dy = m.y - k.drag_y;
+  const int dx = m.x - sys.drag_x, dy = m.y - sys.drag_y;
   if (dx == 0 && dy == 0) return;
-  k.drag_x = m.x;
-  k.drag_y = m.y;
+  sys.drag_x = m.x;
+  sys.drag_y = m.y;
   move_by(w, dx, dy);
   repaint_all();
 }
@@ -68,32 +68,32 @@ bool on_title_bar(Window w, int x, int y) {
 }
 
 void deliver_mouse(const screen::MouseEvent& m) {
-  Kit& k = kit();
+  WindowSystem& sys = windows();
   if (m.button != 1) return;
   if (m.action == screen::MouseAction::move) {
-    if (k.dragged != nullptr && k.button_held) drag(m);
+    if (sys.dragged != nullptr && sys.button_held) drag(m);
     return;
   }
   if (m.action == screen::MouseAction::release) {
-    k.button_held = false;
-    k.dragged = nullptr;
+    sys.button_held = false;
+    sys.dragged = nullptr;
   }
-  Window target = hit(k.roots, m.x, m.y);
-  Window modal = k.modal.empty() ? nullptr : k.modal.back();
+  Window target = hit(sys.roots, m.x, m.y);
+  Window modal = sys.modal.empty() ? nullptr : sys.modal.back();
   // A modal dialog holds the mouse: a press outside it does nothing.
   if (target == nullptr || (modal != nullptr && !inside_of(target, modal))) return;
   switch (m.action) {
     case screen::MouseAction::press: {
-      k.button_held = true;
+      sys.button_held = true;
       Window dialog = dialog_of(target);
       if (takes_focus(target))
         set_focus(target);
-      else if (dialog != nullptr && !inside_of(k.focus, dialog))
+      else if (dialog != nullptr && !inside_of(sys.focus, dialog))
         set_focus(dialog);
       if (alive(target) && on_title_bar(target, m.x, m.y)) {
-        k.dragged = target;
-        k.drag_x = m.x;
-        k.drag_y = m.y;
+        sys.dragged = target;
+        sys.drag_x = m.x;
+        sys.drag_y = m.y;
       }
       send_message(target, MSG_LEFT_BUTTON, m.x, m.y);
       break;
@@ -127,11 +127,11 @@ void deliver_event(const screen::Event& event) {
 
 // About once a second the application windows hear the clock.
 void clock_tick() {
-  Kit& k = kit();
+  WindowSystem& sys = windows();
   const uint64_t now = screen::now_ms();
-  if (now < k.next_tick) return;
-  k.next_tick = (now / kTickMs + 1) * kTickMs;
-  const std::vector<Window> roots = k.roots;
+  if (now < sys.next_tick) return;
+  sys.next_tick = (now / kTickMs + 1) * kTickMs;
+  const std::vector<Window> roots = sys.roots;
   for (Window w : roots)
     if (derives_from(w, APPLICATION)) send_message(w, MSG_CLOCKTICK);
 }
@@ -161,29 +161,29 @@ bool drain(bool& delivered) {
 }  // namespace
 
 bool start() {
-  Kit& k = kit();
-  if (k.running) return true;
+  WindowSystem& sys = windows();
+  if (sys.running) return true;
   if (!screen::attached()) return false;
   collect_garbage();
-  k = Kit{};
+  sys = WindowSystem{};
   reset_classes();
-  k.scheme = screen::backend()->has_colour() ? SCHEME_COLOUR : SCHEME_MONO;
-  k.running = true;
+  sys.scheme = screen::backend()->has_colour() ? SCHEME_COLOUR : SCHEME_MONO;
+  sys.running = true;
   screen::show_cursor(false);
   return true;
 }
 
 void stop() {
-  Kit& k = kit();
-  if (!k.running) return;
-  k.running = false;
+  WindowSystem& sys = windows();
+  if (!sys.running) return;
+  sys.running = false;
   destroy_all();
-  k.head = k.count = 0;
-  k.focus = nullptr;
-  k.modal.clear();
-  k.pending.clear();
-  k.button_held = false;
-  k.dragged = nullptr;
+  sys.head = sys.count = 0;
+  sys.focus = nullptr;
+  sys.modal.clear();
+  sys.pending.clear();
+  sys.button_held = false;
+  sys.dragged = nullptr;
   reset_classes();
   // The screen goes back as DOS had it: blank, the cursor at the top left.
   if (screen::attached()) {
@@ -192,55 +192,55 @@ void stop() {
     screen::show_cursor(true);
     screen::flush();
   }
-  k.drawn = false;
+  sys.drawn = false;
   collect_garbage();
 }
 
-bool running() { return kit().running; }
+bool running() { return windows().running; }
 
 void present_outside_pass() {
-  Kit& k = kit();
-  if (!k.running || k.depth > 0 || !k.drawn) return;
+  WindowSystem& sys = windows();
+  if (!sys.running || sys.depth > 0 || !sys.drawn) return;
   update_cursor();
   screen::flush();
-  k.drawn = false;
+  sys.drawn = false;
 }
 
 bool dispatch_pass() {
-  Kit& k = kit();
-  if (!k.running) return false;
-  ++k.depth;
+  WindowSystem& sys = windows();
+  if (!sys.running) return false;
+  ++sys.depth;
   bool delivered = false;
   bool go_on = true;
   clock_tick();
-  for (int n = 0; go_on && k.running && n < kEventsPerPass; ++n) {
+  for (int n = 0; go_on && sys.running && n < kEventsPerPass; ++n) {
     screen::Event event;
     if (!take_event(event)) break;
     delivered = true;
     deliver_event(event);
     go_on = drain(delivered);
   }
-  if (go_on && k.running) go_on = drain(delivered);
-  --k.depth;
-  if (k.running) {
+  if (go_on && sys.running) go_on = drain(delivered);
+  --sys.depth;
+  if (sys.running) {
     update_cursor();
-    if (k.drawn) {
+    if (sys.drawn) {
       screen::flush();
-      k.drawn = false;
+      sys.drawn = false;
     }
   }
-  k.activity = delivered;
+  sys.activity = delivered;
   collect_garbage();
-  return go_on && k.running;
+  return go_on && sys.running;
 }
 
 void wait_mouse_released() {
-  Kit& k = kit();
+  WindowSystem& sys = windows();
   screen::Backend* backend = screen::backend();
   // A real terminal gets a short while to report the release; a test
   // backend is only polled.
   const uint64_t deadline = screen::now_ms() + 2000;
-  while (k.button_held && backend != nullptr) {
+  while (sys.button_held && backend != nullptr) {
     screen::Event event;
     bool got = backend->next_event(event, 0);
     if (!got && backend->is_terminal() && screen::now_ms() < deadline) got = screen::next_event(event, 20);
@@ -249,11 +249,11 @@ void wait_mouse_released() {
       continue;
     }
     if (event.type == screen::Event::Type::mouse && event.mouse.action == screen::MouseAction::release)
-      k.button_held = false;
+      sys.button_held = false;
     else
-      k.pending.push_back(event);
+      sys.pending.push_back(event);
   }
-  k.button_held = false;
+  sys.button_held = false;
 }
 
 void beep() { screen::beep(); }

@@ -127,49 +127,49 @@ WindowProc proc_of_class(int cls) {
 std::string g_no_text;
 
 void unlink(Window w) {
-  std::vector<Window>& siblings = w->parent != nullptr ? w->parent->children : kit().roots;
+  std::vector<Window>& siblings = w->parent != nullptr ? w->parent->children : windows().roots;
   siblings.erase(std::remove(siblings.begin(), siblings.end(), w), siblings.end());
-  std::vector<Window>& live = kit().live;
+  std::vector<Window>& live = windows().live;
   live.erase(std::remove(live.begin(), live.end(), w), live.end());
 }
 
 void purge_queue(Window w) {
-  Kit& k = kit();
+  WindowSystem& sys = windows();
   Posted kept[kQueueSize];
   int n = 0;
-  for (int i = 0; i < k.count; ++i) {
-    const Posted& p = k.queue[(k.head + i) % kQueueSize];
+  for (int i = 0; i < sys.count; ++i) {
+    const Posted& p = sys.queue[(sys.head + i) % kQueueSize];
     if (p.stop || p.window != w) kept[n++] = p;
   }
-  for (int i = 0; i < n; ++i) k.queue[i] = kept[i];
-  k.head = 0;
-  k.count = n;
+  for (int i = 0; i < n; ++i) sys.queue[i] = kept[i];
+  sys.head = 0;
+  sys.count = n;
 }
 
-// Takes a window and its children out of the kit, children first.
+// Takes a window and its children out of the window system, children first.
 void destroy(Window w) {
   if (!w->alive) return;
   while (!w->children.empty()) destroy(w->children.back());
   send_message(w, MSG_DESTROY);
-  Kit& k = kit();
+  WindowSystem& sys = windows();
   w->alive = false;
   unlink(w);
   purge_queue(w);
-  std::vector<Window>& modal = k.modal;
+  std::vector<Window>& modal = sys.modal;
   modal.erase(std::remove(modal.begin(), modal.end(), w), modal.end());
-  for (Window other : k.live)
+  for (Window other : sys.live)
     if (other->last_focus == w) other->last_focus = nullptr;
-  if (k.focus == w) k.focus = nullptr;
-  if (k.dragged == w) k.dragged = nullptr;
-  k.graveyard.push_back(w);
-  if (w->parent == nullptr && w->cls == APPLICATION && k.running) post_stop();
+  if (sys.focus == w) sys.focus = nullptr;
+  if (sys.dragged == w) sys.dragged = nullptr;
+  sys.graveyard.push_back(w);
+  if (w->parent == nullptr && w->cls == APPLICATION && sys.running) post_stop();
 }
 
 }  // namespace
 
-Kit& kit() {
-  static Kit k;
-  return k;
+WindowSystem& windows() {
+  static WindowSystem sys;
+  return sys;
 }
 
 bool register_class(int number, const ClassDef& def) {
@@ -201,7 +201,7 @@ bool inside_of(Window w, Window ancestor) {
   return false;
 }
 
-bool alive(Window w) { return w != nullptr && std::find(kit().live.begin(), kit().live.end(), w) != kit().live.end(); }
+bool alive(Window w) { return w != nullptr && std::find(windows().live.begin(), windows().live.end(), w) != windows().live.end(); }
 bool is_window(Window w) { return alive(w); }
 
 bool derives_from(Window w, int cls) {
@@ -249,9 +249,9 @@ Window create(int cls, const char* title, int left, int top, int height, int wid
   w->dialog = dialog;
   w->control = control;
   if (control != nullptr && control->text != nullptr) w->text = control->text;
-  Kit& k = kit();
-  k.live.push_back(w);
-  (parent != nullptr ? parent->children : k.roots).push_back(w);
+  WindowSystem& sys = windows();
+  sys.live.push_back(w);
+  (parent != nullptr ? parent->children : sys.roots).push_back(w);
   send_message(w, MSG_CREATE);
   // A window shows once it is made, unless its parent is still being built:
   // then it shows with the parent.
@@ -269,12 +269,12 @@ void close_window(Window w, bool force) {
   if (!send_message(w, MSG_CLOSE, force ? 1 : 0) || !alive(w)) return;
   bool visible = is_visible(w);
   Window parent = w->parent;
-  bool had_focus = inside_of(kit().focus, w);
+  bool had_focus = inside_of(windows().focus, w);
   destroy(w);
-  if (!kit().running) return;
+  if (!windows().running) return;
   if (had_focus) {
     // The focus goes back to the dialog's parent, or whatever lies below.
-    Window next = alive(parent) ? parent : (kit().roots.empty() ? nullptr : kit().roots.back());
+    Window next = alive(parent) ? parent : (windows().roots.empty() ? nullptr : windows().roots.back());
     if (next != nullptr) set_focus(next);
   }
   if (visible) repaint_all();
@@ -282,8 +282,8 @@ void close_window(Window w, bool force) {
 }
 
 void destroy_all() {
-  Kit& k = kit();
-  while (!k.roots.empty()) destroy(k.roots.back());
+  WindowSystem& sys = windows();
+  while (!sys.roots.empty()) destroy(sys.roots.back());
 }
 
 int send_message(Window w, int message, Param p1, Param p2) {
@@ -292,39 +292,39 @@ int send_message(Window w, int message, Param p1, Param p2) {
 }
 
 bool post_message(Window w, int message, Param p1, Param p2) {
-  Kit& k = kit();
-  if (!alive(w) || k.count == kQueueSize) return false;
-  k.queue[(k.head + k.count) % kQueueSize] = Posted{w, message, p1, p2, false};
-  ++k.count;
+  WindowSystem& sys = windows();
+  if (!alive(w) || sys.count == kQueueSize) return false;
+  sys.queue[(sys.head + sys.count) % kQueueSize] = Posted{w, message, p1, p2, false};
+  ++sys.count;
   return true;
 }
 
 // The stop message goes in even when the queue is full: it must not be lost.
 void post_stop() {
-  Kit& k = kit();
+  WindowSystem& sys = windows();
   Posted stop{nullptr, MSG_STOP, 0, 0, true};
-  if (k.count == kQueueSize) {
-    k.queue[(k.head + k.count - 1) % kQueueSize] = stop;
+  if (sys.count == kQueueSize) {
+    sys.queue[(sys.head + sys.count - 1) % kQueueSize] = stop;
     return;
   }
-  k.queue[(k.head + k.count) % kQueueSize] = stop;
-  ++k.count;
+  sys.queue[(sys.head + sys.count) % kQueueSize] = stop;
+  ++sys.count;
 }
 
 bool queue_take(Posted& out) {
-  Kit& k = kit();
-  if (k.count == 0) return false;
-  out = k.queue[k.head];
-  k.head = (k.head + 1) % kQueueSize;
-  --k.count;
+  WindowSystem& sys = windows();
+  if (sys.count == 0) return false;
+  out = sys.queue[sys.head];
+  sys.head = (sys.head + 1) % kQueueSize;
+  --sys.count;
   return true;
 }
 
 void collect_garbage() {
-  Kit& k = kit();
-  if (k.depth > 0) return;
-  for (Window w : k.graveyard) delete w;
-  k.graveyard.clear();
+  WindowSystem& sys = windows();
+  if (sys.depth > 0) return;
+  for (Window w : sys.graveyard) delete w;
+  sys.graveyard.clear();
 }
 
 int default_proc(Window w, int message, Param p1, Param p2) {
@@ -374,45 +374,45 @@ std::string& text_of(Window w) {
 ColourPair colour_of(Window w, int pair) {
   if (w == nullptr || !valid_class(w->cls)) return ColourPair{};
   if (pair < 0 || pair > 3) pair = 0;
-  return g_classes[w->cls].colours[kit().scheme].pair[pair];
+  return g_classes[w->cls].colours[windows().scheme].pair[pair];
 }
 
-Window focus_window() { return kit().focus; }
+Window focus_window() { return windows().focus; }
 
 void set_focus(Window w) {
-  Kit& k = kit();
+  WindowSystem& sys = windows();
   if (w != nullptr && !alive(w)) return;
-  if (w == k.focus) return;
-  Window old = k.focus;
-  k.focus = w;
+  if (w == sys.focus) return;
+  Window old = sys.focus;
+  sys.focus = w;
   // A dialog gives the focus back to the control that had it last.
   if (w != nullptr && w->parent != nullptr && derives_from(w->parent, DIALOG)) w->parent->last_focus = w;
   if (alive(old)) send_message(old, MSG_SETFOCUS, 0);
-  if (w != nullptr && k.focus == w) send_message(w, MSG_SETFOCUS, 1);
+  if (w != nullptr && sys.focus == w) send_message(w, MSG_SETFOCUS, 1);
   // A title bar shows whether the focus is inside its window: those of the
   // windows that gained or lost it are drawn again.
   Window was = alive(old) ? old : nullptr;
   for (Window a = was; a != nullptr; a = a->parent)
-    if (!inside_of(k.focus, a)) draw_title(a);
-  for (Window a = k.focus; a != nullptr; a = a->parent)
+    if (!inside_of(sys.focus, a)) draw_title(a);
+  for (Window a = sys.focus; a != nullptr; a = a->parent)
     if (!inside_of(was, a)) draw_title(a);
   update_cursor();
 }
 
 void set_scheme(Scheme s) {
-  if (s >= SCHEME_COLOUR && s <= SCHEME_REVERSE) kit().scheme = s;
-  if (kit().running) repaint_all();
+  if (s >= SCHEME_COLOUR && s <= SCHEME_REVERSE) windows().scheme = s;
+  if (windows().running) repaint_all();
 }
 
-Scheme scheme() { return kit().scheme; }
+Scheme scheme() { return windows().scheme; }
 
-void* kit_alloc(size_t bytes) {
+void* allocate(size_t bytes) {
   void* block = std::malloc(bytes != 0 ? bytes : 1);
   if (block == nullptr) out_of_memory();
   return block;
 }
 
-void kit_free(void* block) { std::free(block); }
+void release(void* block) { std::free(block); }
 
 // Out of memory ends the run, the terminal given back first.
 void out_of_memory() {

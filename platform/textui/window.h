@@ -49,7 +49,7 @@ enum Notification : int {
   NOTIFY_EDIT_CHANGED = 3,
 };
 
-// Command ids with a meaning to the kit.
+// Command ids with a meaning to the window system.
 constexpr int ID_OK = 48;
 constexpr int ID_CANCEL = 49;
 constexpr int ID_CLOSE_APPLICATION = 8;  // closes the application window
@@ -124,7 +124,7 @@ bool register_class(int number, const ClassDef& def);
 const ClassDef* class_def(int number);
 int class_number(const char* name);  // -1 when unknown
 
-// The kit's menu-bar record, handed to an application window as its extension.
+// The menu-bar record, handed to an application window as its extension.
 struct MenuItem {
   const char* text;
   int command;
@@ -189,7 +189,7 @@ void set_scheme(Scheme scheme);
 Scheme scheme();
 
 // Memory for window parts. Out of memory ends the run with the terminal given back.
-void* kit_alloc(size_t bytes);
-void kit_free(void* block);
+void* allocate(size_t bytes);
+void release(void* block);
 
 }  // namespace tui

@@ -45,8 +45,8 @@ void expect_same_tree(const fs::path& from, const fs::path& to) {
 }  // namespace
 
 TEST(DemoInstall, InstallsTheKitAndRunsSetup) {
-  const fs::path build = env("KIT_BUILD_DIR");
-  const fs::path source = env("KIT_SOURCE_DIR");
+  const fs::path build = env("TEST_BUILD_DIR");
+  const fs::path source = env("TEST_SOURCE_DIR");
   const fs::path kit = build / "demo-kit";
   ASSERT_TRUE(fs::exists(kit / "INSTALL.S")) << "the demo kit is not built";
   TempDir drive_c;

@@ -20,7 +20,7 @@ extern char** environ;
 namespace {
 
 std::string setup_binary() {
-  const char* bin = std::getenv("KIT_BIN_DIR");
+  const char* bin = std::getenv("TEST_BIN_DIR");
   return std::string(bin ? bin : "build/bin") + "/setup";
 }
 

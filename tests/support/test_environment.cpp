@@ -7,12 +7,12 @@ namespace {
 
 struct TestEnvironment {
   TestEnvironment() {
-    setenv("KIT_BIN_DIR", KIT_TEST_BIN_DIR, 0);
-    setenv("KIT_BUILD_DIR", KIT_TEST_BUILD_DIR, 0);
-    setenv("KIT_SOURCE_DIR", KIT_TEST_SOURCE_DIR, 0);
+    setenv("TEST_BIN_DIR", TEST_DEFAULT_BIN_DIR, 0);
+    setenv("TEST_BUILD_DIR", TEST_DEFAULT_BUILD_DIR, 0);
+    setenv("TEST_SOURCE_DIR", TEST_DEFAULT_SOURCE_DIR, 0);
     // ncurses keeps its tables for the whole run; programs started by the
     // tests use the suppressions, so that only our own leaks are reported.
-    setenv("LSAN_OPTIONS", "suppressions=" KIT_TEST_SOURCE_DIR "/tests/support/lsan.supp", 0);
+    setenv("LSAN_OPTIONS", "suppressions=" TEST_DEFAULT_SOURCE_DIR "/tests/support/lsan.supp", 0);
   }
 } environment;
 

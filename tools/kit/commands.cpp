@@ -112,12 +112,6 @@ std::string open_member(const Bytes& archive, const Member& m, Bytes& data) {
   return "";
 }
 
-std::string upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
-
 struct Source {
   fs::path path;
   std::string directory, name;  // as stored
@@ -139,9 +133,9 @@ bool collect(const fs::path& root, const fs::path& skip, std::vector<Source>& fi
     if (!it->is_regular_file(ec)) continue;
     if (fs::exists(skip) && fs::equivalent(it->path(), skip, ec)) continue;
     fs::path rel = fs::relative(it->path(), root, ec);
-    Source s{it->path(), "", upper(rel.filename().string())};
+    Source s{it->path(), "", dos::upper(rel.filename().string())};
     for (const fs::path& part : rel.parent_path()) {
-      std::string dir = upper(part.string());
+      std::string dir = dos::upper(part.string());
       if (!dos::is_dos_name(dir)) {
         error = it->path().string() + ": directory \"" + part.string() + "\" is not a DOS name";
         return false;

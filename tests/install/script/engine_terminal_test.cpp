@@ -18,7 +18,7 @@ std::string env(const char* name) {
 
 TEST(EngineTerminal, ClosingTextAfterTheScreenIsGivenBack) {
   if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
-  const std::filesystem::path program = std::filesystem::path(env("KIT_BIN_DIR")) / "install";
+  const std::filesystem::path program = std::filesystem::path(env("TEST_BIN_DIR")) / "install";
   ASSERT_TRUE(std::filesystem::exists(program)) << program;
 
   // A kit directory as shipped: the program (a link, so that the kit is its

@@ -68,7 +68,7 @@ class UiTerminal : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
-    const fs::path program = fs::path(env("KIT_BIN_DIR")) / "install";
+    const fs::path program = fs::path(env("TEST_BIN_DIR")) / "install";
     ASSERT_TRUE(fs::exists(program)) << program;
     kit_.write("INSTALL.S", dos_lines(kScript));
     fs::create_symlink(program, kit_ / "INSTALL");

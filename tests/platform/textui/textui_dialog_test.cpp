@@ -3,7 +3,7 @@
 #include <array>
 #include <cstring>
 
-#include "kit_fixture.h"
+#include "textui_fixture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// The window kit in a real terminal: kit_demo under tmux, driven with real
+// The window kit in a real terminal: textui_demo under tmux, driven with real
 // keys, read back from the pane.
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ class TextuiTerminal : public ::testing::Test {
   }
 
   std::unique_ptr<TmuxSession> start() {
-    const std::string command = std::string("'") + KIT_DEMO + "' > '" + (dir.path() / "out").string() + "'";
+    const std::string command = std::string("'") + TEXTUI_DEMO + "' > '" + (dir.path() / "out").string() + "'";
     auto s = std::make_unique<TmuxSession>(command);
     EXPECT_TRUE(s->started());
     return s;

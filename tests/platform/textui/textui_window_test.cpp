@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "kit_fixture.h"
+#include "textui_fixture.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // The out-of-memory test needs malloc to fail rather than the sanitizer to stop.
@@ -328,11 +328,11 @@ TEST(TextuiScheme, MonochromeWithoutColoursAndReverseOnRequest) {
   EXPECT_FALSE(start()) << "no screen attached";
 }
 
-TEST_F(TextuiTest, KitMemoryAndTheEndWhenItRunsOut) {
-  char* block = static_cast<char*>(kit_alloc(49));
+TEST_F(TextuiTest, WindowMemoryAndTheEndWhenItRunsOut) {
+  char* block = static_cast<char*>(allocate(49));
   ASSERT_NE(block, nullptr);
   block[48] = '\0';
-  kit_free(block);
+  release(block);
 
   auto announcing = [](Window w, int message, Param p1, Param p2) {
     if (message == MSG_DESTROY) std::fputs("window destroyed\n", stderr);
@@ -341,7 +341,7 @@ TEST_F(TextuiTest, KitMemoryAndTheEndWhenItRunsOut) {
   create_window(NORMAL, nullptr, 0, 0, 5, 5, nullptr, nullptr, announcing, 0);
   EXPECT_EXIT(
       {
-        kit_alloc(SIZE_MAX / 2);
+        allocate(SIZE_MAX / 2);
         std::fputs("went on\n", stderr);
       },
       ::testing::ExitedWithCode(0), "window destroyed");

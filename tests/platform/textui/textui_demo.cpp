@@ -3,7 +3,7 @@
 // modal dialog with a list, an edit field and buttons. When the dialog ends
 // the application window is closed with its close command, and the program
 // prints "answer ok=N selection=N edit=TEXT" on standard output.
-//   kit_demo [--pid-file PATH]
+//   textui_demo [--pid-file PATH]
 
 #include <cstdio>
 
@@ -70,7 +70,7 @@ int demo_proc(Window d, int message, Param p1, Param p2) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!attach_demo_terminal("kit_demo", argc, argv)) return 1;
+  if (!attach_demo_terminal("textui_demo", argc, argv)) return 1;
   if (!start()) return 1;
   Window app = create_window(APPLICATION, "Window Kit Demo", 0, 0, -1, -1, const_cast<MenuBar*>(&kMenuBar), nullptr,
                              nullptr, HASBORDER | HASSTATUSBAR);
