@@ -5,7 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "install/script/engine.h"
+#include "install/script/load_script.h"
+#include "install/script/statement_loop.h"
 #include "install/state.h"
 #include "platform/dos/console.h"
 #include "platform/dos/drives.h"

@@ -1,6 +1,6 @@
 #include "install/state.h"
 
-#include <cstring>
+#include <new>
 
 InstallerState installer;
 
@@ -11,18 +11,39 @@ void reset_installer_state() {
   new (&installer) InstallerState{};
 }
 
-void copy_field(char* field, int size, const char* text) {
-  if (size <= 0) return;
-  size_t n = std::strlen(text);
-  if (n > static_cast<size_t>(size - 1)) n = static_cast<size_t>(size - 1);
-  std::memmove(field, text, n);
-  field[n] = '\0';
+void hand_over_texts(const char* line1, const char* line2) {
+  installer.hand_over = HandOver::texts;
+  installer.prompt_text1 = const_cast<char*>(line1);
+  installer.prompt_text2 = const_cast<char*>(line2);
 }
 
-bool append_field(char* field, int size, const char* text) {
-  size_t have = strnlen(field, static_cast<size_t>(size));
-  size_t add = std::strlen(text);
-  if (have + add + 1 > static_cast<size_t>(size)) return false;
-  std::memcpy(field + have, text, add + 1);
-  return true;
+void hand_over_path(char* path) {
+  installer.hand_over = HandOver::path;
+  installer.prompt_text1 = path;
+  installer.prompt_text2 = nullptr;
+}
+
+void hand_over_selection(int16_t* selection) {
+  installer.hand_over = HandOver::selection;
+  installer.prompt_text1 = selection;
+  installer.prompt_text2 = nullptr;
+}
+
+void end_hand_over() {
+  installer.hand_over = HandOver::none;
+  installer.prompt_text1 = nullptr;
+  installer.prompt_text2 = nullptr;
+}
+
+const char* handed_text(int line) {
+  const void* text = line == 1 ? installer.prompt_text1 : line == 2 ? installer.prompt_text2 : nullptr;
+  return installer.hand_over == HandOver::texts && text != nullptr ? static_cast<const char*>(text) : "";
+}
+
+char* handed_path() {
+  return installer.hand_over == HandOver::path ? static_cast<char*>(installer.prompt_text1) : nullptr;
+}
+
+int16_t* handed_selection() {
+  return installer.hand_over == HandOver::selection ? static_cast<int16_t*>(installer.prompt_text1) : nullptr;
 }

@@ -5,13 +5,12 @@
 #include <cstdint>
 #include <memory>
 
+#include "install/script/fields.h"
 #include "platform/dos/file.h"
 #include "platform/textui/window.h"
 
-constexpr int kPathSize = 64;   // 63 characters and the NUL
-constexpr int kLineSize = 80;   // tokens, arguments, dialog lines
-constexpr int kListEntries = 40;
-constexpr int kListHeadings = 4;
+// What prompt_text1 and prompt_text2 carry.
+enum class HandOver : uint8_t { none, texts, path, selection };
 
 // dialog_result values.
 constexpr int16_t RESULT_NONE = -1;
@@ -31,8 +30,9 @@ struct InstallerState {
   int16_t dialog_result;
   tui::Window app_window;
   tui::Window copy_info_window;
-  // Handed from a statement to the dialog it opens, for one dialog: texts,
-  // a path buffer that the dialog edits, or the selected list entry.
+  // Handed from a statement to the dialog it opens, for that one dialog;
+  // read and written through the functions below only.
+  HandOver hand_over;
   void* prompt_text1;
   void* prompt_text2;
   char disk_name[kLineSize];
@@ -46,7 +46,17 @@ extern InstallerState installer;
 // Back to the state at start (tests; closes an open text file).
 void reset_installer_state();
 
-// Copies `text` into a fixed field of `size` bytes, cut to fit, NUL-terminated.
-void copy_field(char* field, int size, const char* text);
-// Appends `text` to a fixed field; false (field unchanged) when it does not fit.
-bool append_field(char* field, int size, const char* text);
+// The hand-over to the next dialog: its two texts (PROMPT DISK, MESSAGE,
+// ERROR, QUESTION), the path buffer it edits (PROMPT DESTINATION, SOURCE), or
+// the list entry it selects (PROMPT LIST). The buffers belong to the
+// statement; end_hand_over() drops them once the dialog has ended.
+void hand_over_texts(const char* line1, const char* line2 = nullptr);
+void hand_over_path(char* path);
+void hand_over_selection(int16_t* selection);
+void end_hand_over();
+
+// What the dialog was handed: a text ("" when none was), the path buffer or
+// the selection (null unless that is what was handed).
+const char* handed_text(int line);  // 1 or 2
+char* handed_path();
+int16_t* handed_selection();

@@ -19,9 +19,10 @@
 #include <vector>
 
 #include "archive_maker.h"
+#include "format/archive.h"
+#include "format/lzss.h"
 #include "install/ops/statements.h"
-#include "install/ops/stream/archive.h"
-#include "install/ops/stream/lzss.h"
+#include "install/script/codes.h"
 #include "install/state.h"
 #include "install/ui/statements.h"
 #include "platform/dos/drives.h"
@@ -83,10 +84,10 @@ int statement(const char* argv0, bool is_copy, const char* argument) {
   copy_field(installer.install_dir, kPathSize, "C:\\OUT\\");
   copy_field(context.args[0], kLineSize, "Install");
   handle_main(&context, 0);
-  handle_md(&context, 2014);
+  handle_md(&context, CODE_MD_INSTALL);
   copy_field(context.args[0], kLineSize, "\\SRC");
-  handle_cd(&context, 2016);
-  handle_copyinfo(&context, 2032);
+  handle_cd(&context, CODE_CD_SOURCE);
+  handle_copyinfo(&context, CODE_OPEN_COPYINFO);
   if (installer.error_flag != 0 || installer.copy_info_window == nullptr) return 3;
   copy_field(context.args[0], kLineSize, argument);
   is_copy ? handle_copy(&context, 0) : handle_decode(&context, 0);

@@ -13,7 +13,7 @@
 #include <iterator>
 #include <vector>
 
-#include "install/ops/stream/lzss.h"
+#include "format/lzss.h"
 #include "tools/kit/compress.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "format/archive.h"
+#include "format/lzss.h"
 #include "install/ops/paths.h"
 #include "install/ops/statements.h"
-#include "install/ops/stream/archive.h"
-#include "install/ops/stream/lzss.h"
 #include "install/ops/transfer.h"
 #include "install/state.h"
 #include "install/ui/copy_progress.h"

@@ -4,16 +4,11 @@
 
 #include "install/ops/paths.h"
 #include "install/ops/statements.h"
+#include "install/script/codes.h"
 #include "install/state.h"
 #include "platform/dos/drives.h"
 
 namespace {
-
-constexpr uint16_t kMdDest = 2012;
-constexpr uint16_t kMdInstall = 2014;
-constexpr uint16_t kCdDest = 2015;
-constexpr uint16_t kCdSource = 2016;
-constexpr uint16_t kCdInstall = 2017;
 
 // The drive number that the first letter of a path names: its code minus 64.
 int drive_number(const char* path) { return static_cast<unsigned char>(path[0]) - 64; }
@@ -79,7 +74,7 @@ bool make_path(const char* path) {
 // MD DEST path | MD SOURCE path | MD INSTALL
 uint16_t handle_md(ScriptContext* context, uint16_t code) {
   installer.error_flag = 0;
-  if (code == kMdDest) {
+  if (code == CODE_MD_DEST) {
     // dest_dir keeps exactly what was joined, without a backslash added.
     char joined[kPathSize];
     if (!join_path(joined, installer.dest_root, context->args[0])) {
@@ -88,7 +83,7 @@ uint16_t handle_md(ScriptContext* context, uint16_t code) {
     }
     copy_field(installer.dest_dir, kPathSize, joined);
     if (!make_path(installer.dest_dir)) installer.error_flag = 1;
-  } else if (code == kMdInstall) {
+  } else if (code == CODE_MD_INSTALL) {
     if (!make_path(installer.install_dir)) {
       installer.error_flag = 1;
       return 1;
@@ -97,7 +92,7 @@ uint16_t handle_md(ScriptContext* context, uint16_t code) {
     copy_field(installer.dest_dir, kPathSize, installer.install_dir);
     installer.dest_drive = static_cast<uint8_t>(drive_number(installer.install_dir));
   }
-  // MD SOURCE (2013) only clears error_flag.
+  // MD SOURCE only clears error_flag.
   return 1;
 }
 
@@ -105,14 +100,14 @@ uint16_t handle_md(ScriptContext* context, uint16_t code) {
 uint16_t handle_cd(ScriptContext* context, uint16_t code) {
   installer.error_flag = 0;
   bool ok = true;
-  if (code == kCdDest) {
+  if (code == CODE_CD_DEST) {
     // The directory of the path's drive changes, not the current drive.
     ok = join_directory(installer.dest_dir, installer.dest_root, context->args[0]) &&
          change_to(installer.dest_dir, false);
-  } else if (code == kCdSource) {
+  } else if (code == CODE_CD_SOURCE) {
     ok = join_directory(installer.source_dir, installer.source_root, context->args[0]) &&
          change_to(installer.source_dir, true);
-  } else if (code == kCdInstall) {
+  } else if (code == CODE_CD_INSTALL) {
     ok = join_directory(installer.install_dir, installer.install_dir, "") && change_to(installer.install_dir, true);
   }
   if (!ok) installer.error_flag = 1;

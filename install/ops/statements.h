@@ -4,8 +4,8 @@
 #include "install/script/context.h"
 
 uint16_t handle_copy(ScriptContext* context, uint16_t code);
-uint16_t handle_md(ScriptContext* context, uint16_t code);       // DEST 2012, SOURCE 2013, INSTALL 2014
-uint16_t handle_cd(ScriptContext* context, uint16_t code);       // DEST 2015, SOURCE 2016, INSTALL 2017
+uint16_t handle_md(ScriptContext* context, uint16_t code);       // CODE_MD_*
+uint16_t handle_cd(ScriptContext* context, uint16_t code);       // CODE_CD_*
 uint16_t handle_decode(ScriptContext* context, uint16_t code);
 uint16_t handle_rename(ScriptContext* context, uint16_t code);
 uint16_t handle_spawn(ScriptContext* context, uint16_t code);

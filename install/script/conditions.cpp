@@ -2,29 +2,14 @@
 // ELSE.
 #include <cstdint>
 
+#include "install/script/codes.h"
 #include "install/script/read_position.h"
 #include "install/script/statements.h"
+#include "install/state.h"
 #include "platform/dos/drives.h"
 #include "platform/dos/file.h"
 
 namespace {
-
-enum : uint16_t {
-  IF_ERROR = 2018,
-  IF_OK = 2019,
-  IF_CANCEL = 2020,
-  IF_BACKUP = 2021,
-  IF_SOURCE_EXISTS = 2022,
-  IF_SOURCE_ABSENT = 2023,
-  IF_DEST_EXISTS = 2024,
-  IF_DEST_ABSENT = 2025,
-  IF_SOURCE_DRIVE = 2026,
-  IF_DEST_DRIVE = 2027,
-  IF_SELECT = 2028,
-  IF_DEST_FREE = 2035,
-};
-
-constexpr int kSelectionSlots = 17;
 
 // The directory text and the name, joined as they stand (the directory
 // carries its own backslash). Opened for reading only, so a read-only file
@@ -56,21 +41,21 @@ bool enough_free_space(uint16_t kilobytes) {
 bool condition(const ScriptContext* context, uint16_t code) {
   const char* name = context->args[0];
   switch (code) {
-    case IF_ERROR: return installer.error_flag != 0;
-    case IF_OK: return installer.dialog_result == RESULT_OK;
-    case IF_CANCEL: return installer.dialog_result == RESULT_CANCEL;
-    case IF_BACKUP: return installer.dialog_result == RESULT_BACKUP;
-    case IF_SOURCE_EXISTS: return file_present(installer.source_dir, name);
-    case IF_SOURCE_ABSENT: return !file_present(installer.source_dir, name);
-    case IF_DEST_EXISTS: return file_present(installer.dest_dir, name);
-    case IF_DEST_ABSENT: return !file_present(installer.dest_dir, name);
-    case IF_SOURCE_DRIVE: return installer.source_drive == static_cast<uint8_t>(context->numbers[0]);
-    case IF_DEST_DRIVE: return installer.dest_drive == static_cast<uint8_t>(context->numbers[0]);
-    case IF_SELECT: {
+    case CODE_IF_ERROR: return installer.error_flag != 0;
+    case CODE_IF_OK: return installer.dialog_result == RESULT_OK;
+    case CODE_IF_CANCEL: return installer.dialog_result == RESULT_CANCEL;
+    case CODE_IF_BACKUP: return installer.dialog_result == RESULT_BACKUP;
+    case CODE_IF_SOURCE_EXISTS: return file_present(installer.source_dir, name);
+    case CODE_IF_SOURCE_ABSENT: return !file_present(installer.source_dir, name);
+    case CODE_IF_DEST_EXISTS: return file_present(installer.dest_dir, name);
+    case CODE_IF_DEST_ABSENT: return !file_present(installer.dest_dir, name);
+    case CODE_IF_SOURCE_DRIVE: return installer.source_drive == static_cast<uint8_t>(context->numbers[0]);
+    case CODE_IF_DEST_DRIVE: return installer.dest_drive == static_cast<uint8_t>(context->numbers[0]);
+    case CODE_IF_SELECT: {
       const int slot = context->numbers[0];
       return slot >= 0 && slot < kSelectionSlots && context->selections[slot] == context->numbers[1];
     }
-    case IF_DEST_FREE: return enough_free_space(static_cast<uint16_t>(context->numbers[0]));
+    case CODE_IF_DEST_FREE: return enough_free_space(static_cast<uint16_t>(context->numbers[0]));
     default: return false;
   }
 }

@@ -4,30 +4,30 @@
 
 #include <cstdint>
 
-#include "install/state.h"
+#include "install/script/fields.h"
 
 struct ScriptContext {
-  const char* text_start;     // the script text; not NUL-terminated
+  const char* text_start;               // the script text; not NUL-terminated
   int32_t text_length;
-  const char* current;        // start of the last token read
-  int32_t remaining;          // bytes from current to the end of the text
-  char token[kLineSize];      // the last token, without its quotes
-  uint16_t advance;           // how far current moves before the next token
-  char args[8][kLineSize];    // the statement's arguments
-  int16_t numbers[8];         // their values, for numeric arguments
-  const char* saved_current;  // the single return point
+  const char* current;                  // start of the last token read
+  int32_t remaining;                    // bytes from current to the end of the text
+  char token[kLineSize];                // the last token, without its quotes
+  uint16_t advance;                     // how far current moves before the next token
+  char args[kArgSlots][kLineSize];      // the statement's arguments
+  int16_t numbers[kArgSlots];           // their values, for numeric arguments
+  const char* saved_current;            // the single return point
   int32_t saved_remaining;
   uint16_t saved_advance;
-  int16_t selections[17];     // PROMPT LIST results, slots 0 to 16
+  int16_t selections[kSelectionSlots];  // PROMPT LIST results
 };
 
 // Nonzero to go on with the next statement, 0 to stop the script.
 using StatementHandler = uint16_t (*)(ScriptContext* context, uint16_t code);
 
 struct KeywordEntry {
-  const char* name;             // in capitals; null ends a table
-  const KeywordEntry* subtable; // keywords that must follow, or null
-  uint16_t arg_spec;            // 2 bits per argument: 1 text, 2 number, 0 ends
+  const char* name;              // in capitals; null ends a table
+  const KeywordEntry* subtable;  // keywords that must follow, or null
+  uint16_t arg_spec;             // arg_spec() of the argument kinds (codes.h)
   StatementHandler handler;
-  uint16_t code;                // 0, or 2001 to 2035
+  uint16_t code;                 // a StatementCode (codes.h)
 };

@@ -1,8 +1,9 @@
+#include "install/script/load_script.h"
+
 #include <cstring>
 #include <new>
 
-#include "install/ops/stream/load_file.h"
-#include "install/script/engine.h"
+#include "format/load_file.h"
 #include "platform/dos/memory.h"
 
 ScriptContext* load_script(const char* name) {

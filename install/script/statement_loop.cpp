@@ -1,6 +1,9 @@
 // Statements from tokens: the walk down the keyword tree, the arguments, and
 // the loop that hands each complete statement to its handler.
-#include "install/script/engine.h"
+#include "install/script/statement_loop.h"
+
+#include "install/script/codes.h"
+#include "install/script/tokenizer.h"
 #include "platform/dos/names.h"
 
 namespace {
@@ -33,14 +36,14 @@ const KeywordEntry* recognise_statement(ScriptContext* context, const KeywordEnt
   }
   if (row == nullptr) return nullptr;
 
-  // Two bits per argument: 0 ends the list, 1 a text, 2 or 3 a number (whose
-  // text is kept as well). The engine checks nothing: whatever follows is taken.
-  for (int i = 0; i < 8; ++i) {
-    const unsigned kind = (row->arg_spec >> (2 * i)) & 3u;
-    if (kind == 0) break;
+  // A number keeps its text as well. The engine checks nothing: whatever
+  // follows is taken.
+  for (int i = 0; i < kArgSlots; ++i) {
+    const ArgKind kind = arg_kind(row->arg_spec, i);
+    if (kind == ARG_END) break;
     next_token(context);
     copy_field(context->args[i], kLineSize, context->token);
-    if (kind & 2u) context->numbers[i] = script_number(context->token);
+    if (kind == ARG_NUMBER) context->numbers[i] = script_number(context->token);
   }
   return row;
 }

@@ -1,9 +1,10 @@
 // The script text as tokens: white space, plain and quoted tokens, nested
 // block comments, line comments, labels.
+#include "install/script/tokenizer.h"
+
 #include <cstring>
 
 #include "install/script/chars.h"
-#include "install/script/engine.h"
 #include "install/script/read_position.h"
 #include "platform/dos/names.h"
 

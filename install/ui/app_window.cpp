@@ -1,5 +1,6 @@
 #include "install/ui/app_window.h"
 
+#include "install/script/codes.h"
 #include "install/state.h"
 #include "install/ui/dialogs.h"
 #include "install/ui/statements.h"
@@ -17,13 +18,13 @@ struct Route {
 };
 
 constexpr Route kRoutes[] = {
-    {CMD_PROMPT_DISK, &dbPromptDisk, disk_prompt_proc},
-    {CMD_PROMPT_DESTINATION, &dbPromptPath, path_prompt_proc},
-    {CMD_PROMPT_DEVICE, &dbPromptDevice, device_list_proc},
-    {CMD_PROMPT_MESSAGE, &dbPromptMessage, message_prompt_proc},
-    {CMD_PROMPT_ERROR, &dbPromptError, message_prompt_proc},
-    {CMD_PROMPT_QUESTION, &dbPromptQuestion, message_prompt_proc},
-    {CMD_COPYRIGHT, &dbCopyright, copyright_proc},
+    {CODE_PROMPT_DISK, &dbPromptDisk, disk_prompt_proc},
+    {CODE_PROMPT_DESTINATION, &dbPromptPath, path_prompt_proc},
+    {CODE_PROMPT_DEVICE, &dbPromptDevice, device_list_proc},
+    {CODE_PROMPT_MESSAGE, &dbPromptMessage, message_prompt_proc},
+    {CODE_PROMPT_ERROR, &dbPromptError, message_prompt_proc},
+    {CODE_PROMPT_QUESTION, &dbPromptQuestion, message_prompt_proc},
+    {CODE_COPYRIGHT, &dbCopyright, copyright_proc},
 };
 
 // One menu titled with a blank, whose one entry is a blank with command 0:
@@ -68,6 +69,7 @@ void post_command_and_pass(int code) {
   if (installer.app_window != nullptr && tui::is_window(installer.app_window))
     tui::post_message(installer.app_window, tui::MSG_COMMAND, code, 0);
   tui::dispatch_pass();
+  end_hand_over();
 }
 
 // MAIN title

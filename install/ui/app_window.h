@@ -6,16 +6,9 @@
 
 #include "platform/textui/window.h"
 
-// Commands posted to the application window. The PROMPT codes are those of
-// their keywords; COPYRIGHT belongs to no keyword.
-constexpr int CMD_PROMPT_DISK = 2001;
-constexpr int CMD_PROMPT_DESTINATION = 2002;
-constexpr int CMD_PROMPT_SOURCE = 2003;
-constexpr int CMD_PROMPT_DEVICE = 2004;  // the device list, posted by PROMPT LIST
-constexpr int CMD_PROMPT_MESSAGE = 2005;
-constexpr int CMD_PROMPT_ERROR = 2007;
-constexpr int CMD_PROMPT_QUESTION = 2009;
-constexpr int CMD_COPYRIGHT = 2034;
+// The commands posted to it are statement codes (install/script/codes.h): a
+// PROMPT code opens its dialog, CODE_PROMPT_DEVICE the device list of PROMPT
+// LIST, CODE_COPYRIGHT the copyright box.
 
 // Creates the window, stores it in app_window, gives it the focus and runs one
 // pass so that it is drawn.
@@ -24,6 +17,7 @@ tui::Window create_app_window(const char* title);
 int app_window_proc(tui::Window window, int message, tui::Param p1, tui::Param p2);
 
 // Posts the command (p1 = code, p2 = 0) to app_window and runs one dispatch
-// pass; when it returns, the command's dialog has ended. Without an
-// application window nothing opens, but the pass runs all the same.
+// pass; when it returns, the command's dialog has ended, and what was handed
+// over to it is dropped. Without an application window nothing opens, but
+// the pass runs all the same.
 void post_command_and_pass(int code);

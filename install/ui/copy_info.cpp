@@ -1,5 +1,6 @@
 // OPEN and CLOSE COPYINFO: the copy-progress window, the one dialog that stays
 // open while statements run. COPY and DECODE write into it and poll it.
+#include "install/script/codes.h"
 #include "install/state.h"
 #include "install/ui/copy_progress.h"
 #include "install/ui/dialogs.h"
@@ -10,9 +11,6 @@
 #include "platform/textui/system.h"
 
 namespace {
-
-constexpr uint16_t kOpenCopyInfo = 2032;
-constexpr uint16_t kCloseCopyInfo = 2033;
 
 tui::Window open_window() {
   tui::Window window = installer.copy_info_window;
@@ -28,14 +26,14 @@ void close_progress() {
 }  // namespace
 
 uint16_t handle_copyinfo(ScriptContext*, uint16_t code) {
-  if (code == kOpenCopyInfo) {
+  if (code == CODE_OPEN_COPYINFO) {
     // A window still open would be left on the screen for good.
     close_progress();
     register_textmsg();  // its file line, also for a window opened before MAIN
     tui::Window created = nullptr;
     tui::dialog_box(installer.app_window, dbFileInfo, false, copy_progress_proc, &created);
     installer.copy_info_window = created;
-  } else if (code == kCloseCopyInfo) {
+  } else if (code == CODE_CLOSE_COPYINFO) {
     close_progress();
   }
   return 1;

@@ -1,5 +1,6 @@
 // COPYRIGHT line1 line2 line3 line4: shows the four lines until OK. The lines
 // go through the first lines of list_entries; the answer is left alone.
+#include "install/script/codes.h"
 #include "install/state.h"
 #include "install/ui/app_window.h"
 #include "install/ui/dialogs.h"
@@ -14,7 +15,7 @@ constexpr int kLines = 4;
 uint16_t handle_copyright(ScriptContext* context, uint16_t) {
   for (int i = 0; i < kLines; ++i) copy_field(installer.list_entries[i], kLineSize, context->args[i]);
   installer.list_entries[kLines][0] = '\0';
-  post_command_and_pass(CMD_COPYRIGHT);
+  post_command_and_pass(CODE_COPYRIGHT);
   return 1;
 }
 

@@ -1,10 +1,11 @@
-// PROMPT DISK, DESTINATION, SOURCE, DEVICE, MESSAGE, ERROR and QUESTION, and
-// the dialogs behind them. Each form sets dialog_result to none, hands its
-// texts over in prompt_text1 and prompt_text2, posts its command and runs one
-// pass; it stores what the user entered only when the answer is OK.
+// PROMPT DISK, DESTINATION, SOURCE, DEVICE, MESSAGE, ERROR, QUESTION and
+// LIST, and the dialogs behind them. Each form sets dialog_result to none,
+// hands its texts or buffer over to the dialog, posts its command and runs
+// one pass; it stores what the user entered only when the answer is OK.
 #include <cstring>
 
-#include "install/script/engine.h"
+#include "install/script/codes.h"
+#include "install/script/tokenizer.h"
 #include "install/state.h"
 #include "install/ui/app_window.h"
 #include "install/ui/dialogs.h"
@@ -24,14 +25,21 @@ bool fits_install_dir(const char* answer) {
   return stored <= static_cast<size_t>(kPathSize - 1);
 }
 
+// PROMPT DISK label
+void prompt_disk(ScriptContext* context, uint16_t code) {
+  hand_over_texts(context->args[0]);
+  post_command_and_pass(code);
+  if (installer.dialog_result == RESULT_OK) copy_field(installer.disk_name, kLineSize, context->args[0]);
+}
+
 // PROMPT DESTINATION default-path
-void prompt_destination(const char* default_path) {
+void prompt_destination(ScriptContext* context, uint16_t code) {
   // The working copy has room for any argument, so a long default is offered
   // whole and refused by the dialog rather than cut unseen.
   char working[kLineSize];
-  copy_field(working, kLineSize, installer.install_dir[0] != '\0' ? installer.install_dir : default_path);
-  installer.prompt_text1 = working;
-  post_command_and_pass(CMD_PROMPT_DESTINATION);
+  copy_field(working, kLineSize, installer.install_dir[0] != '\0' ? installer.install_dir : context->args[0]);
+  hand_over_path(working);
+  post_command_and_pass(code);
   if (installer.dialog_result != RESULT_OK) return;
   char* dir = installer.install_dir;
   copy_field(dir, kPathSize, working);
@@ -41,38 +49,48 @@ void prompt_destination(const char* default_path) {
   installer.dest_drive = dir[1] == ':' ? static_cast<uint8_t>(dir[0]) : 0xFF;
 }
 
+// PROMPT SOURCE: no dialog answers it, so nothing is stored.
+void prompt_source(ScriptContext*, uint16_t code) {
+  char working[kPathSize];
+  copy_field(working, kPathSize, installer.source_root);
+  hand_over_path(working);
+  post_command_and_pass(code);
+}
+
+// PROMPT MESSAGE line1 line2 | PROMPT ERROR line1 line2 | PROMPT QUESTION line1 line2
+void prompt_texts(ScriptContext* context, uint16_t code) {
+  hand_over_texts(context->args[0], context->args[1]);
+  post_command_and_pass(code);
+}
+
+// PROMPT LIST slot headings-label entries-label default
+void prompt_device_list(ScriptContext* context, uint16_t) { prompt_list(context); }
+
+struct PromptForm {
+  uint16_t code;
+  void (*run)(ScriptContext* context, uint16_t code);
+};
+
+// PROMPT DEVICE text number has no form: it reads its arguments and uses none.
+constexpr PromptForm kForms[] = {
+    {CODE_PROMPT_DISK, prompt_disk},
+    {CODE_PROMPT_DESTINATION, prompt_destination},
+    {CODE_PROMPT_SOURCE, prompt_source},
+    {CODE_PROMPT_MESSAGE, prompt_texts},
+    {CODE_PROMPT_ERROR, prompt_texts},
+    {CODE_PROMPT_QUESTION, prompt_texts},
+    {CODE_PROMPT_LIST, prompt_device_list},
+};
+
 }  // namespace
 
 uint16_t handle_prompt(ScriptContext* context, uint16_t code) {
   installer.dialog_result = RESULT_NONE;
-  switch (code) {
-    case CMD_PROMPT_DISK:  // PROMPT DISK label
-      installer.prompt_text1 = context->args[0];
-      post_command_and_pass(CMD_PROMPT_DISK);
-      if (installer.dialog_result == RESULT_OK) copy_field(installer.disk_name, kLineSize, context->args[0]);
-      break;
-    case CMD_PROMPT_DESTINATION:
-      prompt_destination(context->args[0]);
-      break;
-    case CMD_PROMPT_SOURCE: {  // PROMPT SOURCE: no dialog answers it, so nothing is stored
-      char working[kPathSize];
-      copy_field(working, kPathSize, installer.source_root);
-      installer.prompt_text1 = working;
-      post_command_and_pass(CMD_PROMPT_SOURCE);
+  for (const PromptForm& form : kForms) {
+    if (form.code == code) {
+      form.run(context, code);
       break;
     }
-    case CMD_PROMPT_MESSAGE:   // PROMPT MESSAGE line1 line2
-    case CMD_PROMPT_ERROR:     // PROMPT ERROR line1 line2
-    case CMD_PROMPT_QUESTION:  // PROMPT QUESTION line1 line2
-      installer.prompt_text1 = context->args[0];
-      installer.prompt_text2 = context->args[1];
-      post_command_and_pass(code);
-      break;
-    case kPromptList:
-      prompt_list(context);
-      break;
-    default:  // PROMPT DEVICE text number reads its arguments and uses none
-      break;
   }
   return 1;
 }
@@ -82,12 +100,13 @@ int disk_prompt_proc(tui::Window dialog, int message, tui::Param p1, tui::Param 
   int result = create_dialog(dialog, p1, p2);
   const char drive[2] = {static_cast<char>(installer.source_drive), '\0'};
   tui::put_item_text(dialog, ID_DISKDRIVETEXT, drive);
-  put_marked_text(dialog, ID_DISKMSGTEXT, static_cast<const char*>(installer.prompt_text1));
+  put_marked_text(dialog, ID_DISKMSGTEXT, handed_text(1));
   return result;
 }
 
 int path_prompt_proc(tui::Window dialog, int message, tui::Param p1, tui::Param p2) {
-  char* working = static_cast<char*>(installer.prompt_text1);
+  char* working = handed_path();
+  if (working == nullptr) return answering_dialog(dialog, message, p1, p2);
   if (message == tui::MSG_CREATE) {
     int result = create_dialog(dialog, p1, p2);
     tui::put_item_text(dialog, ID_PATHEDIT, working);
@@ -111,7 +130,7 @@ int path_prompt_proc(tui::Window dialog, int message, tui::Param p1, tui::Param 
 int message_prompt_proc(tui::Window dialog, int message, tui::Param p1, tui::Param p2) {
   if (message != tui::MSG_CREATE) return answering_dialog(dialog, message, p1, p2);
   int result = create_dialog(dialog, p1, p2);
-  tui::put_item_text(dialog, ID_ERRORMSGTEXT, static_cast<const char*>(installer.prompt_text1));
-  tui::put_item_text(dialog, ID_ERRORMSGTEXT2, static_cast<const char*>(installer.prompt_text2));
+  tui::put_item_text(dialog, ID_ERRORMSGTEXT, handed_text(1));
+  tui::put_item_text(dialog, ID_ERRORMSGTEXT2, handed_text(2));
   return result;
 }

@@ -2,7 +2,9 @@
 
 #include <cstring>
 
-#include "install/script/engine.h"
+#include "install/script/codes.h"
+#include "install/script/jump.h"
+#include "install/script/tokenizer.h"
 #include "install/state.h"
 #include "install/ui/app_window.h"
 #include "install/ui/dialogs.h"
@@ -13,7 +15,6 @@
 
 namespace {
 
-constexpr int kSlots = 17;
 // The last line of list_entries stays empty: it ends the list.
 constexpr int kMaxEntries = kListEntries - 1;
 
@@ -72,13 +73,14 @@ void prompt_list(ScriptContext* context) {
   context->saved_remaining = saved_remaining;
   context->saved_advance = saved_advance;
 
-  installer.prompt_text1 = &selection;
-  post_command_and_pass(CMD_PROMPT_DEVICE);
-  if (installer.dialog_result == RESULT_OK && slot >= 0 && slot < kSlots) context->selections[slot] = selection;
+  hand_over_selection(&selection);
+  post_command_and_pass(CODE_PROMPT_DEVICE);
+  if (installer.dialog_result == RESULT_OK && slot >= 0 && slot < kSelectionSlots) context->selections[slot] = selection;
 }
 
 int device_list_proc(tui::Window dialog, int message, tui::Param p1, tui::Param p2) {
-  int16_t* selection = static_cast<int16_t*>(installer.prompt_text1);
+  int16_t* selection = handed_selection();
+  if (selection == nullptr) return answering_dialog(dialog, message, p1, p2);
   if (message == tui::MSG_CREATE) {
     int result = create_dialog(dialog, p1, p2);
     // Three heading lines show; a fourth is kept but has no line.

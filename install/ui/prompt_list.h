@@ -3,8 +3,6 @@
 
 #include "install/script/context.h"
 
-constexpr uint16_t kPromptList = 2010;
-
 // Reads the entries and the headings from their two routines, runs the
 // device list and, on OK, stores the chosen entry's number in the slot.
 void prompt_list(ScriptContext* context);

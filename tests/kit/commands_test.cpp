@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "install/ops/stream/archive.h"
+#include "format/archive.h"
 #include "temp_dir.h"
 #include "tools/kit/compress.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "install/ops/stream/lzss.h"
+#include "format/lzss.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <tuple>
 
-#include "install/ops/stream/archive.h"
-#include "install/ops/stream/lzss.h"
+#include "format/archive.h"
+#include "format/lzss.h"
 #include "platform/dos/names.h"
 #include "tools/kit/compress.h"
 #include "tools/kit/files.h"

@@ -16,7 +16,7 @@
 #include <system_error>
 #include <thread>
 
-#include "install/ops/stream/lzss.h"
+#include "format/lzss.h"
 
 namespace {
 

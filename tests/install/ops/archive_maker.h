@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "install/ops/stream/archive.h"
+#include "format/archive.h"
 
 // Bytes that compress somewhat, the same for a given size and seed.
 inline std::string sample_bytes(size_t size, unsigned seed = 1) {

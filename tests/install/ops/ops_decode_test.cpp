@@ -2,7 +2,7 @@
 #include <filesystem>
 
 #include "archive_maker.h"
-#include "install/ops/stream/lzss.h"
+#include "format/lzss.h"
 #include "ops_fixture.h"
 
 namespace fs = std::filesystem;

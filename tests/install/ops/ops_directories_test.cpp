@@ -1,14 +1,13 @@
 // make_path, MD, CD and RENAME.
 #include <filesystem>
 
+#include "install/script/codes.h"
 #include "ops_fixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr uint16_t kMdDest = 2012, kMdSource = 2013, kMdInstall = 2014;
-constexpr uint16_t kCdDest = 2015, kCdSource = 2016, kCdInstall = 2017;
 
 class OpsDirectories : public OpsTest {
  protected:
@@ -59,20 +58,20 @@ TEST_F(OpsDirectories, MdInstallTwiceThenMdDestAndCdDest) {
   install_dir("C:\\DEMO\\");
   installer.error_flag = 1;
   for (int pass = 0; pass < 2; ++pass) {
-    run(handle_md, {}, kMdInstall);
+    run(handle_md, {}, CODE_MD_INSTALL);
     EXPECT_EQ(installer.error_flag, 0) << pass;
     EXPECT_TRUE(fs::is_directory(c / "DEMO"));
     EXPECT_STREQ(installer.dest_root, "C:\\DEMO\\");
     EXPECT_STREQ(installer.dest_dir, "C:\\DEMO\\");
     EXPECT_EQ(installer.dest_drive, 3);
   }
-  run(handle_md, {"DRIVERS"}, kMdDest);
+  run(handle_md, {"DRIVERS"}, CODE_MD_DEST);
   EXPECT_EQ(installer.error_flag, 0);
   EXPECT_TRUE(fs::is_directory(c / "DEMO/DRIVERS"));
   EXPECT_STREQ(installer.dest_dir, "C:\\DEMO\\DRIVERS");  // as joined, no backslash added
 
   dos::configure_drives({{'A', c.str()}, {'C', c.str()}}, 'A');
-  run(handle_cd, {"DRIVERS"}, kCdDest);
+  run(handle_cd, {"DRIVERS"}, CODE_CD_DEST);
   EXPECT_EQ(installer.error_flag, 0);
   EXPECT_STREQ(installer.dest_dir, "C:\\DEMO\\DRIVERS\\");
   EXPECT_EQ(dos::current_directory(3), "\\DEMO\\DRIVERS");
@@ -90,10 +89,10 @@ TEST_F(OpsDirectories, MdFailuresSetErrorAndKeepTheState) {
   };
   const std::string long_arg(60, 'X');
   const Row rows[] = {
-      {"Q:\\GAMES\\", kMdInstall, ""},       // a drive that is not mapped
-      {"C:\\TAKEN\\SUB\\", kMdInstall, ""},  // a level taken by a file
-      {"C:\\GAMES\\", kMdDest, "TAKEN\\DEEPER"},  // C:\GAMES\TAKEN is a file
-      {"C:\\GAMES\\", kMdDest, long_arg.c_str()},  // joined, over 63 characters
+      {"Q:\\GAMES\\", CODE_MD_INSTALL, ""},       // a drive that is not mapped
+      {"C:\\TAKEN\\SUB\\", CODE_MD_INSTALL, ""},  // a level taken by a file
+      {"C:\\GAMES\\", CODE_MD_DEST, "TAKEN\\DEEPER"},  // C:\GAMES\TAKEN is a file
+      {"C:\\GAMES\\", CODE_MD_DEST, long_arg.c_str()},  // joined, over 63 characters
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.install) + " " + row.arg);
@@ -106,7 +105,7 @@ TEST_F(OpsDirectories, MdFailuresSetErrorAndKeepTheState) {
     EXPECT_EQ(installer.error_flag, 1);
     EXPECT_STREQ(installer.dest_root, "C:\\GAMES\\");
     EXPECT_EQ(installer.dest_drive, 7);
-    if (row.code == kMdInstall || row.arg == long_arg.c_str()) {
+    if (row.code == CODE_MD_INSTALL || row.arg == long_arg.c_str()) {
       EXPECT_STREQ(installer.dest_dir, "C:\\GAMES\\OLD");
     }
   }
@@ -114,7 +113,7 @@ TEST_F(OpsDirectories, MdFailuresSetErrorAndKeepTheState) {
 
 TEST_F(OpsDirectories, MdSourceOnlyClearsTheFlag) {
   installer.error_flag = 1;
-  run(handle_md, {"C:\\ANYTHING"}, kMdSource);
+  run(handle_md, {"C:\\ANYTHING"}, CODE_MD_SOURCE);
   EXPECT_EQ(installer.error_flag, 0);
   EXPECT_TRUE(fs::is_empty(c.path()));
   EXPECT_STREQ(installer.dest_dir, "");
@@ -126,7 +125,7 @@ TEST_F(OpsDirectories, CdSourceSelectsTheDriveOfTheSource) {
   fs::create_directories(a / "DISK1");
   dos::configure_drives({{'A', a.str()}, {'C', c.str()}}, 'C');
   copy_field(installer.source_root, kPathSize, "A:");
-  run(handle_cd, {"\\DISK1\\"}, kCdSource);  // one trailing backslash is dropped before the change
+  run(handle_cd, {"\\DISK1\\"}, CODE_CD_SOURCE);  // one trailing backslash is dropped before the change
   EXPECT_EQ(installer.error_flag, 0);
   EXPECT_STREQ(installer.source_dir, "A:\\DISK1\\");
   EXPECT_EQ(dos::current_drive(), 1);
@@ -143,19 +142,19 @@ TEST_F(OpsDirectories, CdFailures) {
   };
   const std::string long_arg(62, 'X');
   const Row rows[] = {
-      {kCdSource, "C:", "\\NOWHERE", "C:\\NOWHERE\\"},  // changed all the same, with its backslash
-      {kCdDest, "C:\\GAMES\\", "NOWHERE", "C:\\GAMES\\NOWHERE\\"},
-      {kCdInstall, "C:\\NOWHERE\\", "", "C:\\NOWHERE\\"},
-      {kCdSource, "Q:", "\\", "Q:\\"},             // a drive that is not mapped
-      {kCdSource, "C:", long_arg.c_str(), "C:\\OLD\\"},  // over 63 characters: left as it was
-      {kCdDest, "C:\\GAMES\\", long_arg.c_str(), "C:\\OLD\\"},
+      {CODE_CD_SOURCE, "C:", "\\NOWHERE", "C:\\NOWHERE\\"},  // changed all the same, with its backslash
+      {CODE_CD_DEST, "C:\\GAMES\\", "NOWHERE", "C:\\GAMES\\NOWHERE\\"},
+      {CODE_CD_INSTALL, "C:\\NOWHERE\\", "", "C:\\NOWHERE\\"},
+      {CODE_CD_SOURCE, "Q:", "\\", "Q:\\"},             // a drive that is not mapped
+      {CODE_CD_SOURCE, "C:", long_arg.c_str(), "C:\\OLD\\"},  // over 63 characters: left as it was
+      {CODE_CD_DEST, "C:\\GAMES\\", long_arg.c_str(), "C:\\OLD\\"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::to_string(row.code) + " " + row.root + row.arg);
     reset_installer_state();
-    char* field = row.code == kCdSource ? installer.source_dir : row.code == kCdDest ? installer.dest_dir : installer.install_dir;
+    char* field = row.code == CODE_CD_SOURCE ? installer.source_dir : row.code == CODE_CD_DEST ? installer.dest_dir : installer.install_dir;
     copy_field(field, kPathSize, "C:\\OLD\\");
-    copy_field(row.code == kCdSource ? installer.source_root : row.code == kCdDest ? installer.dest_root : installer.install_dir,
+    copy_field(row.code == CODE_CD_SOURCE ? installer.source_root : row.code == CODE_CD_DEST ? installer.dest_root : installer.install_dir,
                kPathSize, row.root);
     run(handle_cd, {row.arg}, row.code);
     EXPECT_EQ(installer.error_flag, 1);
@@ -171,7 +170,7 @@ TEST_F(OpsDirectories, CdInstallMakesTheInstallDirectoryCurrent) {
   fs::create_directories(c / "DEMO");
   install_dir("C:\\DEMO\\");
   installer.error_flag = 1;
-  run(handle_cd, {}, kCdInstall);
+  run(handle_cd, {}, CODE_CD_INSTALL);
   EXPECT_EQ(installer.error_flag, 0);
   EXPECT_STREQ(installer.install_dir, "C:\\DEMO\\");
   EXPECT_EQ(dos::current_drive(), 3);

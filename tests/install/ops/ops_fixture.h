@@ -16,9 +16,10 @@
 #include <initializer_list>
 #include <string>
 
-#include "install/ops/statements.h"
-#include "install/script/context.h"
 #include "archive_maker.h"
+#include "install/ops/statements.h"
+#include "install/script/codes.h"
+#include "install/script/context.h"
 #include "install/state.h"
 #include "platform/dos/drives.h"
 #include "platform/dos/memory.h"
@@ -75,8 +76,8 @@ class OpsDisks : public OpsTest {
     dos::configure_drives({{'A', a.str()}, {'C', c.str()}}, 'C');
     copy_field(installer.source_root, kPathSize, "A:");
     copy_field(installer.install_dir, kPathSize, "C:\\GAMES\\");
-    run(handle_md, {}, 2014);
-    run(handle_cd, {"\\DISK1"}, 2016);
+    run(handle_md, {}, CODE_MD_INSTALL);
+    run(handle_cd, {"\\DISK1"}, CODE_CD_SOURCE);
     ASSERT_EQ(installer.error_flag, 0);
   }
   // A file on the distribution disk, below DISK1.

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "archive_maker.h"
+#include "install/script/codes.h"
 #include "install/ui/statements.h"
 #include "ops_fixture.h"
 #include "platform/screen/keys.h"
@@ -57,7 +58,7 @@ class OpsProgress : public OpsDisks {
   }
 
   void open_window() {
-    handle_copyinfo(&context_, 2032);
+    handle_copyinfo(&context_, CODE_OPEN_COPYINFO);
     ASSERT_NE(installer.copy_info_window, nullptr);
   }
   // Counts the passes of one statement; Esc at pass `cancel_at` (0: never).
@@ -74,7 +75,7 @@ class OpsProgress : public OpsDisks {
     EXPECT_EQ(installer.error_flag, 0);
     EXPECT_EQ(installer.dialog_result, RESULT_CANCEL);
     EXPECT_EQ(installer.copy_info_window, nullptr);
-    run(handle_copyinfo, {}, 2033);  // nothing left to close
+    run(handle_copyinfo, {}, CODE_CLOSE_COPYINFO);  // nothing left to close
     EXPECT_EQ(installer.dialog_result, RESULT_CANCEL);
   }
   static std::string line(int row) { return screen::text_at(kLineColumn, row, 48); }

@@ -2,7 +2,8 @@
 #include <filesystem>
 
 #include "archive_maker.h"
-#include "install/script/engine.h"
+#include "install/script/load_script.h"
+#include "install/script/statement_loop.h"
 #include "install/startup.h"
 #include "ops_fixture.h"
 

@@ -6,8 +6,11 @@
 #include <string>
 
 #include "engine_text.h"
-#include "install/script/engine.h"
+#include "install/script/jump.h"
+#include "install/script/load_script.h"
+#include "install/script/statement_loop.h"
 #include "install/script/statements.h"
+#include "install/script/tokenizer.h"
 #include "install/startup.h"
 #include "install/state.h"
 #include "platform/dos/drives.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine_run.h"
-#include "install/script/engine.h"
+#include "install/script/load_script.h"
 #include "install/state.h"
 #include "platform/dos/drives.h"
 #include "platform/dos/memory.h"

@@ -7,8 +7,10 @@
 
 #include "engine_text.h"
 #include "install/ops/statements.h"
-#include "install/script/engine.h"
+#include "install/script/codes.h"
+#include "install/script/statement_loop.h"
 #include "install/script/statements.h"
+#include "install/script/tokenizer.h"
 #include "install/startup.h"
 #include "install/ui/statements.h"
 
@@ -23,55 +25,56 @@ struct StatementCase {
   std::vector<int16_t> numbers;  // of the numeric arguments, by slot; others 0
 };
 
+
 const StatementCase kStatements[] = {
-    {"MAIN \"Demo Setup\"", handle_main, 0, 1, {"Demo Setup"}, {}},
-    {"main\r\n\"Title\"", handle_main, 0, 1, {"Title"}, {}},
-    {"PROMPT DISK \"Disk 1\"", handle_prompt, 2001, 1, {"Disk 1"}, {}},
-    {"Prompt Destination C:\\GAME", handle_prompt, 2002, 1, {"C:\\GAME"}, {}},
-    {"PROMPT SOURCE", handle_prompt, 2003, 0, {}, {}},
-    {"PROMPT DEVICE d 5", handle_prompt, 2004, 9, {"d", "5"}, {0, 5}},
-    {"PROMPT MESSAGE a b", handle_prompt, 2005, 5, {"a", "b"}, {}},
-    {"PROMPT ERROR a b", handle_prompt, 2007, 5, {"a", "b"}, {}},
-    {"PROMPT QUESTION a b", handle_prompt, 2009, 5, {"a", "b"}, {}},
-    {"PROMPT LIST 3 HEADS ENTRIES -1", handle_prompt, 2010, 150, {"3", "HEADS", "ENTRIES", "-1"}, {3, 0, 0, -1}},
-    {"MD SOURCE x", handle_md, 2013, 1, {"x"}, {}},
-    {"MD DEST x", handle_md, 2012, 1, {"x"}, {}},
-    {"MD INSTALL", handle_md, 2014, 0, {}, {}},
-    {"CD SOURCE x", handle_cd, 2016, 1, {"x"}, {}},
-    {"CD DEST x", handle_cd, 2015, 1, {"x"}, {}},
-    {"CD INSTALL", handle_cd, 2017, 0, {}, {}},
-    {"COPY *.*", handle_copy, 0, 1, {"*.*"}, {}},
-    {"GOTO L", handle_jump, 2029, 1, {"L"}, {}},
-    {"CALL L", handle_jump, 2030, 1, {"L"}, {}},
-    {"RETURN", handle_return, 2031, 0, {}, {}},
-    {"IF ERROR", handle_if, 2018, 0, {}, {}},
-    {"IF OK", handle_if, 2019, 0, {}, {}},
-    {"if cancel", handle_if, 2020, 0, {}, {}},
-    {"IF BACKUP", handle_if, 2021, 0, {}, {}},
-    {"IF SOURCE EXISTS f", handle_if, 2022, 1, {"f"}, {}},
-    {"IF SOURCE ABSENT f", handle_if, 2023, 1, {"f"}, {}},
-    {"IF SOURCE DRIVE 65", handle_if, 2026, 2, {"65"}, {65}},
-    {"IF DEST EXISTS f", handle_if, 2024, 1, {"f"}, {}},
-    {"IF DEST ABSENT f", handle_if, 2025, 1, {"f"}, {}},
-    {"IF DEST DRIVE 3", handle_if, 2027, 2, {"3"}, {3}},
-    {"IF DEST FREE 70000", handle_if, 2035, 2, {"70000"}, {4464}},
-    {"IF SELECT 2 x", handle_if, 2028, 10, {"2", "x"}, {2, 0}},
-    {"END", handle_end, 0, 0, {}, {}},
-    {"OPEN COPYINFO", handle_copyinfo, 2032, 0, {}, {}},
-    {"CLOSE COPYINFO", handle_copyinfo, 2033, 0, {}, {}},
-    {"BEEP", handle_beep, 0, 0, {}, {}},
-    {"COPYRIGHT a b c d", handle_copyright, 0, 85, {"a", "b", "c", "d"}, {}},
-    {"DECODE x", handle_decode, 0, 1, {"x"}, {}},
-    {"RENAME a b", handle_rename, 0, 5, {"a", "b"}, {}},
-    {"SPAWN x", handle_spawn, 0, 1, {"x"}, {}},
-    {"OPENTEXT x", handle_opentext, 0, 1, {"x"}, {}},
-    {"CLOSETEXT", handle_closetext, 0, 0, {}, {}},
-    {"WRITETEXT x", handle_writetext, 0, 1, {"x"}, {}},
-    {"BRAND a b c", handle_brand, 0, 21, {"a", "b", "c"}, {}},
+    {"MAIN \"Demo Setup\"", handle_main, CODE_NONE, kArgsText, {"Demo Setup"}, {}},
+    {"main\r\n\"Title\"", handle_main, CODE_NONE, kArgsText, {"Title"}, {}},
+    {"PROMPT DISK \"Disk 1\"", handle_prompt, CODE_PROMPT_DISK, kArgsText, {"Disk 1"}, {}},
+    {"Prompt Destination C:\\GAME", handle_prompt, CODE_PROMPT_DESTINATION, kArgsText, {"C:\\GAME"}, {}},
+    {"PROMPT SOURCE", handle_prompt, CODE_PROMPT_SOURCE, kArgsNone, {}, {}},
+    {"PROMPT DEVICE d 5", handle_prompt, CODE_PROMPT_DEVICE, kArgsTextNumber, {"d", "5"}, {0, 5}},
+    {"PROMPT MESSAGE a b", handle_prompt, CODE_PROMPT_MESSAGE, kArgsTwoTexts, {"a", "b"}, {}},
+    {"PROMPT ERROR a b", handle_prompt, CODE_PROMPT_ERROR, kArgsTwoTexts, {"a", "b"}, {}},
+    {"PROMPT QUESTION a b", handle_prompt, CODE_PROMPT_QUESTION, kArgsTwoTexts, {"a", "b"}, {}},
+    {"PROMPT LIST 3 HEADS ENTRIES -1", handle_prompt, CODE_PROMPT_LIST, kArgsList, {"3", "HEADS", "ENTRIES", "-1"}, {3, 0, 0, -1}},
+    {"MD SOURCE x", handle_md, CODE_MD_SOURCE, kArgsText, {"x"}, {}},
+    {"MD DEST x", handle_md, CODE_MD_DEST, kArgsText, {"x"}, {}},
+    {"MD INSTALL", handle_md, CODE_MD_INSTALL, kArgsNone, {}, {}},
+    {"CD SOURCE x", handle_cd, CODE_CD_SOURCE, kArgsText, {"x"}, {}},
+    {"CD DEST x", handle_cd, CODE_CD_DEST, kArgsText, {"x"}, {}},
+    {"CD INSTALL", handle_cd, CODE_CD_INSTALL, kArgsNone, {}, {}},
+    {"COPY *.*", handle_copy, CODE_NONE, kArgsText, {"*.*"}, {}},
+    {"GOTO L", handle_jump, CODE_GOTO, kArgsText, {"L"}, {}},
+    {"CALL L", handle_jump, CODE_CALL, kArgsText, {"L"}, {}},
+    {"RETURN", handle_return, CODE_RETURN, kArgsNone, {}, {}},
+    {"IF ERROR", handle_if, CODE_IF_ERROR, kArgsNone, {}, {}},
+    {"IF OK", handle_if, CODE_IF_OK, kArgsNone, {}, {}},
+    {"if cancel", handle_if, CODE_IF_CANCEL, kArgsNone, {}, {}},
+    {"IF BACKUP", handle_if, CODE_IF_BACKUP, kArgsNone, {}, {}},
+    {"IF SOURCE EXISTS f", handle_if, CODE_IF_SOURCE_EXISTS, kArgsText, {"f"}, {}},
+    {"IF SOURCE ABSENT f", handle_if, CODE_IF_SOURCE_ABSENT, kArgsText, {"f"}, {}},
+    {"IF SOURCE DRIVE 65", handle_if, CODE_IF_SOURCE_DRIVE, kArgsNumber, {"65"}, {65}},
+    {"IF DEST EXISTS f", handle_if, CODE_IF_DEST_EXISTS, kArgsText, {"f"}, {}},
+    {"IF DEST ABSENT f", handle_if, CODE_IF_DEST_ABSENT, kArgsText, {"f"}, {}},
+    {"IF DEST DRIVE 3", handle_if, CODE_IF_DEST_DRIVE, kArgsNumber, {"3"}, {3}},
+    {"IF DEST FREE 70000", handle_if, CODE_IF_DEST_FREE, kArgsNumber, {"70000"}, {4464}},
+    {"IF SELECT 2 x", handle_if, CODE_IF_SELECT, kArgsTwoNumbers, {"2", "x"}, {2, 0}},
+    {"END", handle_end, CODE_NONE, kArgsNone, {}, {}},
+    {"OPEN COPYINFO", handle_copyinfo, CODE_OPEN_COPYINFO, kArgsNone, {}, {}},
+    {"CLOSE COPYINFO", handle_copyinfo, CODE_CLOSE_COPYINFO, kArgsNone, {}, {}},
+    {"BEEP", handle_beep, CODE_NONE, kArgsNone, {}, {}},
+    {"COPYRIGHT a b c d", handle_copyright, CODE_NONE, kArgsFourTexts, {"a", "b", "c", "d"}, {}},
+    {"DECODE x", handle_decode, CODE_NONE, kArgsText, {"x"}, {}},
+    {"RENAME a b", handle_rename, CODE_NONE, kArgsTwoTexts, {"a", "b"}, {}},
+    {"SPAWN x", handle_spawn, CODE_NONE, kArgsText, {"x"}, {}},
+    {"OPENTEXT x", handle_opentext, CODE_NONE, kArgsText, {"x"}, {}},
+    {"CLOSETEXT", handle_closetext, CODE_NONE, kArgsNone, {}, {}},
+    {"WRITETEXT x", handle_writetext, CODE_NONE, kArgsText, {"x"}, {}},
+    {"BRAND a b c", handle_brand, CODE_NONE, kArgsThreeTexts, {"a", "b", "c"}, {}},
     // A quoted label in argument position is skipped; the next token is taken.
-    {"WRITETEXT \"skip:\" kept", handle_writetext, 0, 1, {"kept"}, {}},
+    {"WRITETEXT \"skip:\" kept", handle_writetext, CODE_NONE, kArgsText, {"kept"}, {}},
     // A keyword is an argument like any other token.
-    {"WRITETEXT END", handle_writetext, 0, 1, {"END"}, {}},
+    {"WRITETEXT END", handle_writetext, CODE_NONE, kArgsText, {"END"}, {}},
 };
 
 TEST(EngineStatements, EveryRowOfTheKeywordTree) {

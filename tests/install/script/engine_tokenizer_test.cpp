@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "engine_text.h"
-#include "install/script/engine.h"
+#include "install/script/load_script.h"
+#include "install/script/tokenizer.h"
 
 namespace {
 

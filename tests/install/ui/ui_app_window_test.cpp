@@ -1,5 +1,6 @@
 // The application window, the routing of commands to dialogs and the place
 // of every template on the 80x25 screen.
+#include "install/script/codes.h"
 #include "install/ui/app_window.h"
 #include "install/ui/copy_progress.h"
 #include "install/ui/statements.h"
@@ -56,7 +57,7 @@ TEST_F(UiAppWindow, SecondMainMakesAnotherWindow) {
 // Before MAIN no statement opens anything: a dialog would wait for a key,
 // which no step gives.
 TEST_F(UiAppWindow, PromptsBeforeMainOpenNothing) {
-  const uint16_t codes[] = {2001, 2002, 2003, 2004, 2005, 2007, 2009};
+  const uint16_t codes[] = {CODE_PROMPT_DISK, CODE_PROMPT_DESTINATION, CODE_PROMPT_SOURCE, CODE_PROMPT_DEVICE, CODE_PROMPT_MESSAGE, CODE_PROMPT_ERROR, CODE_PROMPT_QUESTION};
   for (uint16_t code : codes) {
     installer.dialog_result = RESULT_OK;
     set_args(context_, {"one", "two"});
@@ -73,7 +74,7 @@ TEST_F(UiAppWindow, PromptsBeforeMainOpenNothing) {
 
 TEST_F(UiAppWindow, CodesWithoutDialogOpenNothing) {
   main_window();
-  for (uint16_t code : {uint16_t{2003}, uint16_t{2006}, uint16_t{2008}, uint16_t{2011}, uint16_t{1999}}) {
+  for (uint16_t code : {uint16_t{CODE_PROMPT_SOURCE}, uint16_t{2006}, uint16_t{2008}, uint16_t{2011}, uint16_t{1999}}) {
     installer.dialog_result = RESULT_OK;
     EXPECT_EQ(handle_prompt(&context_, code), 1);
     EXPECT_EQ(installer.dialog_result, RESULT_NONE) << code;
@@ -84,20 +85,20 @@ TEST_F(UiAppWindow, CodesWithoutDialogOpenNothing) {
 struct Placement {
   const char* name;
   const tui::DialogTemplate* tpl;
-  uint16_t code;  // PROMPT code, 2034 for COPYRIGHT, 2032 for OPEN COPYINFO
+  uint16_t code;  // a PROMPT code, CODE_COPYRIGHT or CODE_OPEN_COPYINFO
   int left, top, height, width;
   int focus;  // command id of the control that holds the focus at first
 };
 
 const Placement kPlacements[] = {
-    {"disk", &dbPromptDisk, 2001, 12, 7, 11, 55, ID_OK},
-    {"path", &dbPromptPath, 2002, 12, 8, 9, 55, ID_PATHEDIT},
-    {"device", &dbPromptDevice, 2010, 11, 3, 18, 57, ID_SELDEVICE},
-    {"message", &dbPromptMessage, 2005, 10, 8, 8, 60, ID_OK},
-    {"error", &dbPromptError, 2007, 10, 8, 8, 60, ID_OK},
-    {"question", &dbPromptQuestion, 2009, 10, 8, 8, 60, ID_OK},
-    {"copyright", &dbCopyright, 2034, 10, 7, 10, 60, ID_OK},
-    {"file info", &dbFileInfo, 2032, 12, 8, 9, 55, ID_CANCEL},
+    {"disk", &dbPromptDisk, CODE_PROMPT_DISK, 12, 7, 11, 55, ID_OK},
+    {"path", &dbPromptPath, CODE_PROMPT_DESTINATION, 12, 8, 9, 55, ID_PATHEDIT},
+    {"device", &dbPromptDevice, CODE_PROMPT_LIST, 11, 3, 18, 57, ID_SELDEVICE},
+    {"message", &dbPromptMessage, CODE_PROMPT_MESSAGE, 10, 8, 8, 60, ID_OK},
+    {"error", &dbPromptError, CODE_PROMPT_ERROR, 10, 8, 8, 60, ID_OK},
+    {"question", &dbPromptQuestion, CODE_PROMPT_QUESTION, 10, 8, 8, 60, ID_OK},
+    {"copyright", &dbCopyright, CODE_COPYRIGHT, 10, 7, 10, 60, ID_OK},
+    {"file info", &dbFileInfo, CODE_OPEN_COPYINFO, 12, 8, 9, 55, ID_CANCEL},
 };
 
 // Checks the open dialog against its row: frame, title, every control's
@@ -141,18 +142,18 @@ TEST_F(UiAppWindow, EveryTemplateStandsInItsPlace) {
   const std::string script = "PROMPT LIST 0 H E 5 NEXT H: \"Heading\" RETURN E: \"Entry\" RETURN";
   for (const Placement& p : kPlacements) {
     installer.dialog_result = RESULT_NONE;
-    if (p.code == 2032) {
-      handle_copyinfo(&context_, 2032);
+    if (p.code == CODE_OPEN_COPYINFO) {
+      handle_copyinfo(&context_, CODE_OPEN_COPYINFO);
       check_placement(p);
-      handle_copyinfo(&context_, 2033);
+      handle_copyinfo(&context_, CODE_CLOSE_COPYINFO);
       continue;
     }
     when_waiting([&p] { check_placement(p); }, {screen::KEY_ESC});
-    if (p.code == 2010) {
+    if (p.code == CODE_PROMPT_LIST) {
       place(context_, script, "5");
       set_args(context_, {"0", "H", "E", "5"});
-      handle_prompt(&context_, 2010);
-    } else if (p.code == 2034) {
+      handle_prompt(&context_, CODE_PROMPT_LIST);
+    } else if (p.code == CODE_COPYRIGHT) {
       set_args(context_, {"one", "two", "three", "four"});
       handle_copyright(&context_, 0);
     } else {
@@ -167,7 +168,7 @@ TEST_F(UiAppWindow, DiskPromptOkButtonStartsAtColumn19OfRow15) {
   main_window();
   when_waiting([] { EXPECT_EQ(at(19, 15, 8), "   Ok   ") << row(15); }, {screen::KEY_ESC});
   set_args(context_, {"Disk 1"});
-  handle_prompt(&context_, 2001);
+  handle_prompt(&context_, CODE_PROMPT_DISK);
   EXPECT_TRUE(all_steps_taken());
 }
 
@@ -184,7 +185,7 @@ TEST_F(UiAppWindow, ErrorTitleStandsLeftOfTheMiddle) {
       },
       {screen::KEY_ESC});
   set_args(context_, {"Something failed.", ""});
-  handle_prompt(&context_, 2007);
+  handle_prompt(&context_, CODE_PROMPT_ERROR);
   EXPECT_TRUE(all_steps_taken());
 }
 

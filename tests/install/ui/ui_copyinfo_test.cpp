@@ -1,4 +1,5 @@
 // OPEN and CLOSE COPYINFO with what COPY and DECODE call, and COPYRIGHT.
+#include "install/script/codes.h"
 #include "install/ui/copy_progress.h"
 #include "install/ui/statements.h"
 #include "install/ui/templates.h"
@@ -22,8 +23,8 @@ class UiCopyInfo : public UiTest {
     set_args(context_, {"Install"});
     handle_main(&context_, 0);
   }
-  void open() { EXPECT_EQ(handle_copyinfo(&context_, 2032), 1); }
-  void close() { EXPECT_EQ(handle_copyinfo(&context_, 2033), 1); }
+  void open() { EXPECT_EQ(handle_copyinfo(&context_, CODE_OPEN_COPYINFO), 1); }
+  void close() { EXPECT_EQ(handle_copyinfo(&context_, CODE_CLOSE_COPYINFO), 1); }
   static std::string file_line() { return at(kLineColumn, kFileRow, 48); }
   static std::string padded(const std::string& s) { return s + std::string(48 - s.size(), ' '); }
   ScriptContext context_{};
@@ -110,7 +111,7 @@ TEST_F(UiCopyInfo, StaysOpenAcrossAPrompt) {
   open();
   when_waiting({KEY_ENTER});
   set_args(context_, {"Insert the next disk.", ""});
-  handle_prompt(&context_, 2005);
+  handle_prompt(&context_, CODE_PROMPT_MESSAGE);
   EXPECT_TRUE(all_steps_taken());
   EXPECT_EQ(installer.dialog_result, RESULT_OK);
   EXPECT_TRUE(tui::is_window(installer.copy_info_window));
@@ -130,13 +131,13 @@ using UiCopyInfoBeforeMain = UiTest;
 
 TEST_F(UiCopyInfoBeforeMain, HasItsLinesAndIsServedByAPromptsPass) {
   ScriptContext context{};
-  handle_copyinfo(&context, 2032);
+  handle_copyinfo(&context, CODE_OPEN_COPYINFO);
   ASSERT_NE(installer.copy_info_window, nullptr);
   progress_show_file("C:\\X");
   EXPECT_EQ(at(kLineColumn, kFileRow, 8), "\x10 C:\\X  ");
   memory().push_key(KEY_ESC);
   set_args(context, {"Hello", ""});
-  handle_prompt(&context, 2005);
+  handle_prompt(&context, CODE_PROMPT_MESSAGE);
   EXPECT_EQ(installer.dialog_result, RESULT_CANCEL);
   EXPECT_EQ(installer.copy_info_window, nullptr);
 }

@@ -1,7 +1,8 @@
 // PROMPT LIST: reading its two routines, the device list dialog, and the
 // number it stores.
-#include "install/script/engine.h"
+#include "install/script/codes.h"
 #include "install/script/statements.h"
+#include "install/script/tokenizer.h"
 #include "install/ui/statements.h"
 #include "install/ui/templates.h"
 #include "ui_fixture.h"
@@ -38,7 +39,7 @@ class UiPromptList : public UiTest {
   void run(int slot, int selection, const std::vector<std::string>& headings,
            const std::vector<std::string>& entries, const std::string& routines = "") {
     prepare(slot, selection, headings, entries, routines);
-    EXPECT_EQ(handle_prompt(&context_, 2010), 1);
+    EXPECT_EQ(handle_prompt(&context_, CODE_PROMPT_LIST), 1);
   }
 
   void prepare(int slot, int selection, const std::vector<std::string>& headings,
@@ -226,9 +227,9 @@ TEST_F(UiPromptList, KeepsTheCallersReturnPoint) {
   context_.saved_remaining = static_cast<int32_t>(script_.size() - call);
   context_.saved_advance = 6;
   when_waiting({KEY_ENTER});
-  handle_prompt(&context_, 2010);
+  handle_prompt(&context_, CODE_PROMPT_LIST);
   expect_goes_on();
-  handle_return(&context_, 2031);
+  handle_return(&context_, CODE_RETURN);
   ASSERT_EQ(next_token(&context_), 1);
   EXPECT_STREQ(context_.token, "AFTERCALL");
 }

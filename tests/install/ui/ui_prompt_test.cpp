@@ -1,5 +1,6 @@
 // PROMPT DISK, DESTINATION, SOURCE, DEVICE, MESSAGE, ERROR and QUESTION:
 // what each dialog shows, which answer each key gives, and what is stored.
+#include "install/script/codes.h"
 #include "install/ui/statements.h"
 #include "install/ui/templates.h"
 #include "ui_fixture.h"
@@ -52,7 +53,7 @@ TEST_F(UiPrompt, DiskPromptAnswersAndStoresTheLabelOnlyOnOk) {
   for (const Answer& a : answers) {
     copy_field(installer.disk_name, kLineSize, "Old disk");
     when_waiting(a.keys);
-    prompt(2001, {"Miralune Demo Disk 2"});
+    prompt(CODE_PROMPT_DISK, {"Miralune Demo Disk 2"});
     EXPECT_TRUE(all_steps_taken()) << a.name;
     EXPECT_EQ(installer.dialog_result, a.result) << a.name;
     EXPECT_STREQ(installer.disk_name, a.result == RESULT_OK ? "Miralune Demo Disk 2" : "Old disk") << a.name;
@@ -74,7 +75,7 @@ TEST_F(UiPrompt, DiskPromptShowsTheLabelAndTheSourceDrive) {
           EXPECT_EQ(at(15, 13, 12), "Into drive A");
         },
         {KEY_ESC});
-    prompt(2001, {label.c_str()});
+    prompt(CODE_PROMPT_DISK, {label.c_str()});
     EXPECT_TRUE(all_steps_taken()) << label;
   }
 }
@@ -85,16 +86,16 @@ TEST_F(UiPrompt, MessageErrorAndQuestionAnswers) {
     Answer answer;
   };
   const Row rows[] = {
-      {2005, {"message Enter", {KEY_ENTER}, RESULT_OK}},
-      {2005, {"message Alt-O", {alt_key('o')}, RESULT_OK}},
-      {2005, {"message Esc", {KEY_ESC}, RESULT_CANCEL}},
-      {2007, {"error Enter", {KEY_ENTER}, RESULT_OK}},
-      {2007, {"error Esc", {KEY_ESC}, RESULT_CANCEL}},
-      {2009, {"question Enter on Yes", {KEY_ENTER}, RESULT_OK}},
-      {2009, {"question Alt-Y", {alt_key('y')}, RESULT_OK}},
-      {2009, {"question Alt-N", {alt_key('n')}, RESULT_CANCEL}},
-      {2009, {"question Tab to No, Enter", {KEY_TAB, KEY_ENTER}, RESULT_CANCEL}},
-      {2009, {"question Esc", {KEY_ESC}, RESULT_CANCEL}},
+      {CODE_PROMPT_MESSAGE, {"message Enter", {KEY_ENTER}, RESULT_OK}},
+      {CODE_PROMPT_MESSAGE, {"message Alt-O", {alt_key('o')}, RESULT_OK}},
+      {CODE_PROMPT_MESSAGE, {"message Esc", {KEY_ESC}, RESULT_CANCEL}},
+      {CODE_PROMPT_ERROR, {"error Enter", {KEY_ENTER}, RESULT_OK}},
+      {CODE_PROMPT_ERROR, {"error Esc", {KEY_ESC}, RESULT_CANCEL}},
+      {CODE_PROMPT_QUESTION, {"question Enter on Yes", {KEY_ENTER}, RESULT_OK}},
+      {CODE_PROMPT_QUESTION, {"question Alt-Y", {alt_key('y')}, RESULT_OK}},
+      {CODE_PROMPT_QUESTION, {"question Alt-N", {alt_key('n')}, RESULT_CANCEL}},
+      {CODE_PROMPT_QUESTION, {"question Tab to No, Enter", {KEY_TAB, KEY_ENTER}, RESULT_CANCEL}},
+      {CODE_PROMPT_QUESTION, {"question Esc", {KEY_ESC}, RESULT_CANCEL}},
   };
   for (const Row& r : rows) {
     when_waiting(r.answer.keys);
@@ -115,17 +116,17 @@ TEST_F(UiPrompt, MessageLinesAreCutAtTheirControls) {
         EXPECT_EQ(at(13, 11, 11), "Second line");
       },
       {KEY_ENTER});
-  prompt(2005, {line1.c_str(), "Second line"});
+  prompt(CODE_PROMPT_MESSAGE, {line1.c_str(), "Second line"});
   EXPECT_TRUE(all_steps_taken());
 }
 
 TEST_F(UiPrompt, SourceAndDeviceOpenNothing) {
   copy_field(installer.source_root, kPathSize, "A:\\KIT");
-  prompt(2003, {});
+  prompt(CODE_PROMPT_SOURCE, {});
   EXPECT_EQ(installer.dialog_result, RESULT_NONE);
   EXPECT_STREQ(installer.source_root, "A:\\KIT");
   EXPECT_EQ(installer.source_dir[0], '\0');
-  prompt(2004, {"SB", "220"});
+  prompt(CODE_PROMPT_DEVICE, {"SB", "220"});
   EXPECT_EQ(installer.dialog_result, RESULT_NONE);
 }
 
@@ -159,7 +160,7 @@ TEST_F(UiPrompt, DestinationStoresTheAnswerInCapitalsWithABackslash) {
     copy_field(installer.install_dir, kPathSize, d.install_dir);
     installer.dest_drive = d.install_dir[0] != '\0' ? static_cast<uint8_t>(d.install_dir[0]) : 0;
     when_waiting(d.keys);
-    prompt(2002, {"C:\\MIRALUNE"});
+    prompt(CODE_PROMPT_DESTINATION, {"C:\\MIRALUNE"});
     EXPECT_TRUE(all_steps_taken()) << d.name;
     EXPECT_EQ(installer.dialog_result, d.result) << d.name;
     EXPECT_STREQ(installer.install_dir, d.stored) << d.name;
@@ -169,11 +170,11 @@ TEST_F(UiPrompt, DestinationStoresTheAnswerInCapitalsWithABackslash) {
 
 TEST_F(UiPrompt, SecondDestinationPromptOffersTheStoredPath) {
   when_waiting(cleared() + typed("c:\\games") + Keys{KEY_ENTER});
-  prompt(2002, {"C:\\MIRALUNE"});
+  prompt(CODE_PROMPT_DESTINATION, {"C:\\MIRALUNE"});
   ASSERT_STREQ(installer.install_dir, "C:\\GAMES\\");
   // dbPromptPath stands at column 12, row 8; its edit field at column 15, row 12.
   when_waiting([] { EXPECT_EQ(at(15, 12, 10), "C:\\GAMES\\ ") << row(12); }, {KEY_ESC});
-  prompt(2002, {"C:\\MIRALUNE"});
+  prompt(CODE_PROMPT_DESTINATION, {"C:\\MIRALUNE"});
   EXPECT_TRUE(all_steps_taken());
 }
 
@@ -202,7 +203,7 @@ TEST_F(UiPrompt, DestinationRefusesAPathLongerThan63) {
           },
           cleared() + typed("c:\\short") + Keys{KEY_ENTER});
     }
-    prompt(2002, {"C:\\MIRALUNE"});
+    prompt(CODE_PROMPT_DESTINATION, {"C:\\MIRALUNE"});
     EXPECT_TRUE(all_steps_taken()) << r.typed;
     EXPECT_EQ(installer.dialog_result, RESULT_OK) << r.typed;
     std::string expected = r.accepted ? r.typed : "C:\\SHORT\\";

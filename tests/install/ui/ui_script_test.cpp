@@ -1,9 +1,11 @@
 // Scripts run in-process through the engine's statement loop, with the
 // installer's statements and a MARK statement that records where the script
 // went.
-#include "install/script/engine.h"
-#include "install/script/statements.h"
-#include "install/ui/statements.h"
+#include <vector>
+
+#include "install/script/codes.h"
+#include "install/script/statement_loop.h"
+#include "install/startup.h"
 #include "ui_fixture.h"
 
 namespace {
@@ -19,32 +21,17 @@ uint16_t handle_mark(ScriptContext* context, uint16_t) {
   return marks.size() < 50 ? 1 : 0;  // a script that loops stops here
 }
 
-const KeywordEntry kPrompt[] = {
-    {"DESTINATION", nullptr, 1, handle_prompt, 2002},
-    {"MESSAGE", nullptr, 5, handle_prompt, 2005},
-    {"QUESTION", nullptr, 5, handle_prompt, 2009},
-    {"LIST", nullptr, 150, handle_prompt, 2010},
-    {},
-};
-const KeywordEntry kIf[] = {
-    {"OK", nullptr, 0, handle_if, 2019},
-    {"CANCEL", nullptr, 0, handle_if, 2020},
-    {"BACKUP", nullptr, 0, handle_if, 2021},
-    {"SELECT", nullptr, 10, handle_if, 2028},
-    {},
-};
-const KeywordEntry kStatements[] = {
-    {"MAIN", nullptr, 1, handle_main, 0},
-    {"PROMPT", kPrompt, 0, nullptr, 0},
-    {"GOTO", nullptr, 1, handle_jump, 2029},
-    {"CALL", nullptr, 1, handle_jump, 2030},
-    {"RETURN", nullptr, 0, handle_return, 2031},
-    {"IF", kIf, 0, nullptr, 0},
-    {"END", nullptr, 0, handle_end, 0},
-    {"COPYRIGHT", nullptr, 85, handle_copyright, 0},
-    {"MARK", nullptr, 1, handle_mark, 0},
-    {},
-};
+// The installer's own keyword table, with MARK added at its end.
+const KeywordEntry* statements_with_mark() {
+  static const std::vector<KeywordEntry> table = [] {
+    std::vector<KeywordEntry> rows;
+    for (const KeywordEntry* row = keyword_table(); row->name != nullptr; ++row) rows.push_back(*row);
+    rows.push_back({"MARK", nullptr, arg_spec({ARG_TEXT}), handle_mark, CODE_NONE});
+    rows.push_back({});
+    return rows;
+  }();
+  return table.data();
+}
 
 class UiScript : public UiTest {
  protected:
@@ -55,7 +42,7 @@ class UiScript : public UiTest {
     context.text_length = static_cast<int32_t>(script.size());
     context.current = script.data();
     context.remaining = context.text_length;
-    run_script(&context, kStatements);
+    run_script(&context, statements_with_mark());
     return marks;
   }
 };

@@ -1,4 +1,5 @@
 // TEXTMSG, the one-line text control.
+#include "install/script/codes.h"
 #include "install/ui/copy_progress.h"
 #include "install/ui/statements.h"
 #include "install/ui/templates.h"
@@ -35,7 +36,7 @@ TEST_F(UiTextMsg, IsRegisteredAsATextBoxInRow20) {
 // The file line of the progress window is a 48-column TEXTMSG at column 15,
 // row 12.
 TEST_F(UiTextMsg, PaintsItsWidthGreyOnBlackAndDropsTheLineFeed) {
-  handle_copyinfo(&context_, 2032);
+  handle_copyinfo(&context_, CODE_OPEN_COPYINFO);
   tui::Window control = tui::control_of(installer.copy_info_window, ID_FILETEXT);
   ASSERT_NE(control, nullptr);
   tui::text_of(control) = "Miralune Demo Disk 1\n";
@@ -50,7 +51,7 @@ TEST_F(UiTextMsg, PaintsItsWidthGreyOnBlackAndDropsTheLineFeed) {
 }
 
 TEST_F(UiTextMsg, HiddenOrTemplateLessPaintsAsATextBox) {
-  handle_copyinfo(&context_, 2032);
+  handle_copyinfo(&context_, CODE_OPEN_COPYINFO);
   tui::Window control = tui::control_of(installer.copy_info_window, ID_FILETEXT);
   ASSERT_NE(control, nullptr);
   tui::send_message(installer.copy_info_window, tui::MSG_HIDE);

@@ -1,4 +1,4 @@
-#include "install/ops/stream/lzss.h"
+#include "format/lzss.h"
 
 #include <gtest/gtest.h>
 

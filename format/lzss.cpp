@@ -19,7 +19,7 @@
 // unread input (always, unless the input lies in the output block, as in
 // expansion in place), copies go 16 bytes at a time and may write up to 15
 // bytes past the token, which later tokens overwrite.
-#include "install/ops/stream/lzss.h"
+#include "format/lzss.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "install/ops/stream/archive.h"
+#include "format/archive.h"
 
 #include <cstring>
 #include <string_view>

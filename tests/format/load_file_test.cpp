@@ -1,4 +1,4 @@
-#include "install/ops/stream/load_file.h"
+#include "format/load_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

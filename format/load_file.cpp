@@ -1,8 +1,8 @@
-#include "install/ops/stream/load_file.h"
+#include "format/load_file.h"
 
 #include <cstring>
 
-#include "install/ops/stream/lzss.h"
+#include "format/lzss.h"
 #include "platform/dos/file.h"
 #include "platform/dos/memory.h"
 

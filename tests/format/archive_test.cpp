@@ -1,4 +1,4 @@
-#include "install/ops/stream/archive.h"
+#include "format/archive.h"
 
 #include <gtest/gtest.h>
 
