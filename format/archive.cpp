@@ -3,16 +3,9 @@
 #include <cstring>
 #include <string_view>
 
+#include "format/bytes.h"
+
 namespace {
-
-uint32_t le32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
-void put_le32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> 8 * i);
-}
 
 // The text of a field up to its NUL; false when the field holds none.
 bool field_text(const char* field, size_t size, std::string_view& text) {
@@ -30,8 +23,8 @@ ArchiveEntryHeader parse_archive_header(const uint8_t* bytes) {
   ArchiveEntryHeader h;
   h.reserved = bytes[0];
   h.flags = bytes[1];
-  h.stored_size = le32(bytes + 2);
-  h.expanded_size = le32(bytes + 6);
+  h.stored_size = load_le32(bytes + 2);
+  h.expanded_size = load_le32(bytes + 6);
   std::memcpy(h.directory, bytes + 10, kArchiveDirectorySize);
   std::memcpy(h.file_name, bytes + 42, kArchiveNameSize);
   return h;
@@ -40,8 +33,8 @@ ArchiveEntryHeader parse_archive_header(const uint8_t* bytes) {
 void serialize_archive_header(const ArchiveEntryHeader& h, uint8_t* bytes) {
   bytes[0] = h.reserved;
   bytes[1] = h.flags;
-  put_le32(bytes + 2, h.stored_size);
-  put_le32(bytes + 6, h.expanded_size);
+  store_le32(bytes + 2, h.stored_size);
+  store_le32(bytes + 6, h.expanded_size);
   std::memcpy(bytes + 10, h.directory, kArchiveDirectorySize);
   std::memcpy(bytes + 42, h.file_name, kArchiveNameSize);
 }

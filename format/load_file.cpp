@@ -16,11 +16,6 @@ uint8_t* allocate_bytes(uint32_t bytes) {
   return static_cast<uint8_t*>(dos::allocate(paragraphs ? paragraphs : 1));
 }
 
-uint32_t le32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
 }  // namespace
 
 uint8_t* load_file(const char* path, uint32_t* size) {
@@ -41,12 +36,12 @@ uint8_t* load_file(const char* path, uint32_t* size) {
     return nullptr;
   }
 
-  if (file_size < kLzssHeaderSize || std::memcmp(data, kLzssSignature, sizeof kLzssSignature) != 0) {
+  uint32_t expanded = 0;
+  if (!read_lzss_header(data, file_size, expanded)) {
     *size = file_size;
     return data;
   }
 
-  uint32_t expanded = le32(data + 4);
   uint8_t* text = expanded <= kMaxLoad ? allocate_bytes(expanded) : nullptr;
   if (text) {
     ExpandResult r = lzss_expand(data + kLzssHeaderSize, file_size - kLzssHeaderSize, text, expanded);

@@ -24,12 +24,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "format/bytes.h"
+
 namespace {
 
 constexpr unsigned kFlagBits = 16;
-constexpr unsigned kLengthShift = 10;
-constexpr unsigned kDistanceMask = 0x3FF;
-constexpr uint16_t kEndToken = 0;
 // A whole group at most: the flag word and 16 match words, 16 longest matches.
 constexpr size_t kGroupInput = 2 + kFlagBits * 2;
 constexpr size_t kGroupOutput = kFlagBits * kLzssMaxMatch;
@@ -45,14 +44,13 @@ struct Expander {
 
   bool word(uint16_t& w) {
     if (in_size - ip < 2) return false;
-    w = static_cast<uint16_t>(in[ip] | in[ip + 1] << 8);
+    w = load_le16(in + ip);
     ip += 2;
     return true;
   }
   ExpandResult stop(ExpandStatus status) const { return {status, op, ip}; }
 };
 
-uint16_t load16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
 // dst[i] = dst[i - distance] for i in [0, length), by the pair rule. Every
 // write lands inside [dst, dst + length).
@@ -96,19 +94,18 @@ inline void advance(Expander& s, const uint8_t* in, const uint8_t* out) {
 inline bool exact_group(Expander& s, ExpandStatus& status) {
   const uint8_t* in = s.in + s.ip;
   uint8_t* out = s.out + s.op;
-  unsigned flags = load16(in);
+  unsigned flags = load_le16(in);
   in += 2;
   for (unsigned n = 0; n < kFlagBits; ++n, flags <<= 1) {
     if (flags & 0x8000) {
       *out++ = *in++;
       continue;
     }
-    uint16_t w = load16(in);
-    size_t length = (w >> kLengthShift) + kLzssMinMatch;
-    size_t distance = (w & kDistanceMask) + 1;
-    if (w == kEndToken || distance > static_cast<size_t>(out - s.out)) {
-      status = w == kEndToken ? ExpandStatus::ok : ExpandStatus::bad_distance;
-      advance(s, w == kEndToken ? in + 2 : in, out);
+    const uint16_t w = load_le16(in);
+    const auto [length, distance] = lzss_match(w);
+    if (w == kLzssEndToken || distance > static_cast<size_t>(out - s.out)) {
+      status = w == kLzssEndToken ? ExpandStatus::ok : ExpandStatus::bad_distance;
+      advance(s, w == kLzssEndToken ? in + 2 : in, out);
       return false;
     }
     in += 2;
@@ -124,7 +121,7 @@ inline bool exact_group(Expander& s, ExpandStatus& status) {
 inline bool wide_group(Expander& s, ExpandStatus& status) {
   const uint8_t* in = s.in + s.ip;
   uint8_t* out = s.out + s.op;
-  uint32_t flags = static_cast<uint32_t>(load16(in)) << 16;  // token flags from bit 31 down
+  uint32_t flags = static_cast<uint32_t>(load_le16(in)) << 16;  // token flags from bit 31 down
   in += 2;
   for (int left = kFlagBits; left > 0;) {
     if (flags & 0x80000000u) {  // a run of literals, at most 16
@@ -136,12 +133,11 @@ inline bool wide_group(Expander& s, ExpandStatus& status) {
       left -= run;
       continue;
     }
-    uint16_t w = load16(in);
-    size_t length = (w >> kLengthShift) + kLzssMinMatch;
-    size_t distance = (w & kDistanceMask) + 1;
-    if (w == kEndToken || distance > static_cast<size_t>(out - s.out)) {
-      status = w == kEndToken ? ExpandStatus::ok : ExpandStatus::bad_distance;
-      advance(s, w == kEndToken ? in + 2 : in, out);
+    const uint16_t w = load_le16(in);
+    const auto [length, distance] = lzss_match(w);
+    if (w == kLzssEndToken || distance > static_cast<size_t>(out - s.out)) {
+      status = w == kLzssEndToken ? ExpandStatus::ok : ExpandStatus::bad_distance;
+      advance(s, w == kLzssEndToken ? in + 2 : in, out);
       return false;
     }
     in += 2;
@@ -198,9 +194,8 @@ ExpandResult lzss_expand(const uint8_t* in, size_t in_size, uint8_t* out, size_t
       size_t at = s.ip;
       uint16_t w;
       if (!s.word(w)) return s.stop(ExpandStatus::input_short);
-      if (w == kEndToken) return s.stop(ExpandStatus::ok);
-      size_t length = (w >> kLengthShift) + kLzssMinMatch;
-      size_t distance = (w & kDistanceMask) + 1;
+      if (w == kLzssEndToken) return s.stop(ExpandStatus::ok);
+      const auto [length, distance] = lzss_match(w);
       // A token that cannot be carried out is not consumed.
       if (distance > s.op) {
         s.ip = at;
@@ -214,4 +209,15 @@ ExpandResult lzss_expand(const uint8_t* in, size_t in_size, uint8_t* out, size_t
       s.op += length;
     }
   }
+}
+
+bool read_lzss_header(const uint8_t* file, size_t size, uint32_t& expanded) {
+  if (size < kLzssHeaderSize || std::memcmp(file, kLzssSignature, sizeof kLzssSignature) != 0) return false;
+  expanded = load_le32(file + sizeof kLzssSignature);
+  return true;
+}
+
+void write_lzss_header(uint8_t* header, uint32_t expanded) {
+  std::memcpy(header, kLzssSignature, sizeof kLzssSignature);
+  store_le32(header + sizeof kLzssSignature, expanded);
 }

@@ -13,6 +13,35 @@ constexpr size_t kLzssHeaderSize = 8;
 constexpr int kLzssMinMatch = 3;
 constexpr int kLzssMaxMatch = 66;
 constexpr int kLzssWindow = 1024;
+constexpr unsigned kLzssLengthShift = 10;    // a match word: length - 3 above,
+constexpr unsigned kLzssDistanceMask = 0x3FF;  // distance - 1 in the low ten bits
+constexpr uint16_t kLzssEndToken = 0;
+
+struct LzssMatch {
+  size_t length, distance;
+};
+
+// A match word and what it says; the two are each other's inverse.
+constexpr uint16_t lzss_match_word(size_t length, size_t distance) {
+  return static_cast<uint16_t>((length - kLzssMinMatch) << kLzssLengthShift | (distance - 1));
+}
+constexpr LzssMatch lzss_match(uint16_t word) {
+  return {static_cast<size_t>(word >> kLzssLengthShift) + kLzssMinMatch,
+          static_cast<size_t>(word & kLzssDistanceMask) + 1};
+}
+
+// No stream gives more than 66 bytes for the 2 bytes of a match word, so a
+// container that announces more than 33 bytes for each byte of its stream is
+// damaged.
+constexpr bool lzss_can_expand_to(uint64_t stream_bytes, uint64_t expanded) {
+  return expanded <= uint64_t{kLzssMaxMatch / 2} * stream_bytes;
+}
+
+// The LZSS file's header: "LZSS" and the expanded size. True when the
+// `size` bytes at `file` begin with one; `expanded` is then the size it
+// announces. Anything else is a plain file.
+bool read_lzss_header(const uint8_t* file, size_t size, uint32_t& expanded);
+void write_lzss_header(uint8_t* header, uint32_t expanded);  // kLzssHeaderSize bytes
 
 enum class ExpandStatus {
   ok,             // the end token was read

@@ -28,20 +28,9 @@ constexpr const char* kUsage =
 // The installer reads a script of at most this many bytes, expanded or not.
 constexpr size_t kLargestScript = 65535;
 
-// A stream gives at most 66 bytes for every 2 it holds; a size announced
-// beyond that is damage, and no memory is taken for it.
-bool can_expand_to(size_t stream_bytes, uint64_t expanded) {
-  return expanded <= uint64_t{kLzssMaxMatch / 2} * stream_bytes;
-}
-
-uint32_t le32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
 Bytes make_lzss_file(const Bytes& data) {
-  Bytes file(kLzssSignature, kLzssSignature + 4);
-  for (int i = 0; i < 4; ++i) file.push_back(static_cast<uint8_t>(data.size() >> 8 * i));
+  Bytes file(kLzssHeaderSize);
+  write_lzss_header(file.data(), static_cast<uint32_t>(data.size()));
   Bytes stream = lzss_compress(data.data(), data.size()).stream;
   file.insert(file.end(), stream.begin(), stream.end());
   return file;
@@ -50,12 +39,13 @@ Bytes make_lzss_file(const Bytes& data) {
 // The contents of a file as the installer's loader sees them: expanded when
 // it is an LZSS file, else unchanged. An empty answer is success.
 std::string open_lzss_file(const Bytes& file, Bytes& data) {
-  if (file.size() < kLzssHeaderSize || std::memcmp(file.data(), kLzssSignature, 4) != 0) {
+  uint32_t expanded = 0;
+  if (!read_lzss_header(file.data(), file.size(), expanded)) {
     data = file;
     return "";
   }
-  uint32_t expanded = le32(file.data() + 4);
-  if (!can_expand_to(file.size() - kLzssHeaderSize, expanded)) return "damaged stream";
+  // No memory is taken for a size that no stream of this length reaches.
+  if (!lzss_can_expand_to(file.size() - kLzssHeaderSize, expanded)) return "damaged stream";
   data.assign(expanded, 0);
   ExpandResult r = lzss_expand(file.data() + kLzssHeaderSize, file.size() - kLzssHeaderSize, data.data(), data.size());
   if (r.status != ExpandStatus::ok || r.written != data.size()) return "damaged stream";
@@ -100,7 +90,7 @@ std::string open_member(const Bytes& archive, const Member& m, Bytes& data) {
     data.assign(body, body + m.header.stored_size);
     return "";
   }
-  if (!can_expand_to(m.header.stored_size, m.header.expanded_size)) return shown(member_path(m.header)) + ": damaged stream";
+  if (!lzss_can_expand_to(m.header.stored_size, m.header.expanded_size)) return shown(member_path(m.header)) + ": damaged stream";
   Bytes block(size_t{m.header.expanded_size} + kInPlaceSlack);
   size_t start = static_cast<size_t>(in_place_body_offset(m.header));
   std::memcpy(block.data() + start, body, m.header.stored_size);

@@ -241,12 +241,12 @@ class Emitter {
   }
   void match(size_t length, size_t dist) {
     flag(false);
-    word(static_cast<uint16_t>((length - kLzssMinMatch) << 10 | (dist - 1)));
+    word(lzss_match_word(length, dist));
     advance(length);
   }
   void end() {
     flag(false);
-    word(0);
+    word(kLzssEndToken);
   }
 
  private:

@@ -102,6 +102,9 @@ TEST_F(UiPrompt, MessageErrorAndQuestionAnswers) {
     prompt(r.code, {"Line one", "Line two"});
     EXPECT_TRUE(all_steps_taken()) << r.answer.name;
     EXPECT_EQ(installer.dialog_result, r.answer.result) << r.answer.name;
+    // The texts were the statement's; nothing points at them afterwards.
+    EXPECT_EQ(installer.prompt_text1, nullptr) << r.answer.name;
+    EXPECT_EQ(installer.prompt_text2, nullptr) << r.answer.name;
   }
 }
 
