@@ -18,6 +18,8 @@ namespace {
 
 constexpr const char* kDefaultScript = "install.s";
 
+constexpr int kUsageStatus = 2;
+constexpr const char* kUsageLine = "Usage: install [--help] [--version] [script]\n";
 constexpr const char* kUsage =
     "Usage: install [script]\n"
     "Runs an installation script: \"install.s\" when no name is given. The name is\n"
@@ -29,6 +31,35 @@ constexpr const char* kUsage =
     "\n"
     "  --help     show this text\n"
     "  --version  show the version\n";
+
+struct Arguments {
+  bool help = false;
+  bool version = false;
+  const char* script = nullptr;  // the first argument that is no option
+  std::string error;             // a wrong command line
+};
+
+// Options may stand anywhere; "--" ends them. Only the first script name
+// counts: the installer ignores the arguments after it.
+Arguments read_arguments(int argc, char** argv) {
+  Arguments args;
+  bool options = true;
+  for (int i = 1; i < argc && argv[i] != nullptr; ++i) {
+    const std::string_view arg = argv[i];
+    if (options && arg == "--") {
+      options = false;
+    } else if (options && arg == "--help") {
+      args.help = true;
+    } else if (options && arg == "--version") {
+      args.version = true;
+    } else if (options && arg.substr(0, 2) == "--") {
+      if (args.error.empty()) args.error = "unknown option '" + std::string(arg) + "'";
+    } else if (args.script == nullptr) {
+      args.script = argv[i];
+    }
+  }
+  return args;
+}
 
 // While the window system owns the terminal, DOS standard output goes into
 // the screen, and a child program gets the terminal in its normal mode.
@@ -89,15 +120,20 @@ void print_closing_text(const ScriptContext* context) {
 }  // namespace
 
 int installer_main(int argc, char** argv, const BackendOpener& open_backend) {
-  const char* argument = argc > 1 ? argv[1] : nullptr;
-  if (argument != nullptr && std::strcmp(argument, "--help") == 0) {
+  const Arguments args = read_arguments(argc, argv);
+  if (!args.error.empty()) {
+    std::fprintf(stderr, "install: %s\n%s", args.error.c_str(), kUsageLine);
+    return kUsageStatus;
+  }
+  if (args.help) {
     dos::console_write(kUsage);
     return 0;
   }
-  if (argument != nullptr && std::strcmp(argument, "--version") == 0) {
+  if (args.version) {
     dos::console_write("install " INSTALL_VERSION "\n");
     return 0;
   }
+  const char* argument = args.script;
 
   reset_installer_state();
   std::unique_ptr<screen::Backend> backend = open_backend ? open_backend() : nullptr;

@@ -10,6 +10,7 @@
 
 namespace {
 
+constexpr const char* kUsageLine = "Usage: setup [--help] [--version]\n";
 constexpr const char* kHelp =
     "Usage: setup\n"
     "\n"
@@ -25,14 +26,24 @@ constexpr const char* kHelp =
     "first three bytes of miralune.cfg, which it also reads at start. Names are\n"
     "matched without regard to case.\n"
     "\n"
-    "Exit status: 0 after a run, 1 when the terminal could not be used.\n";
+    "Exit status: 0 after a run, 1 when the terminal could not be used, 2 for a\n"
+    "wrong command line.\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
+  // Setup takes no arguments but these two.
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
     std::fputs(kHelp, stdout);
     return 0;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::fputs("setup " SETUP_VERSION "\n", stdout);
+    return 0;
+  }
+  if (argc > 1) {
+    std::fprintf(stderr, "setup: unexpected argument '%s'\n%s", argv[1], kUsageLine);
+    return 2;
   }
   dos::init_drives(argv[0]);
 

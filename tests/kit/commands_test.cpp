@@ -64,8 +64,9 @@ std::string header_bytes(const char* dir, const char* name, uint8_t flags, uint3
 TEST(kit_commands, Usage) {
   EXPECT_EQ(kit({"--help"}).code, 0);
   EXPECT_NE(kit({"--help"}).out.find("kit unpack ARCHIVE DIR"), std::string::npos);
+  EXPECT_EQ(kit({"--version"}).out.rfind("kit ", 0), 0u);
   for (auto args : std::vector<std::vector<std::string>>{{}, {"compress", "a"}, {"list"}, {"pack", "a", "b", "c"},
-                                                         {"shrink", "a", "b"}}) {
+                                                         {"shrink", "a", "b"}, {"--bogus"}}) {
     KitRun r = kit(args);
     EXPECT_EQ(r.code, 2) << args.size();
     EXPECT_NE(r.err.find("usage"), std::string::npos);

@@ -78,14 +78,28 @@ TEST(SetupProgram, HelpSaysWhatItDoesAndWhereItLooks) {
 TEST(SetupProgram, WithoutATerminalItSaysSoAndEndsWithOne) {
   TempDir dir;
   dir.write("IBMBAK.COM", "driver");
-  for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"ignored", "arguments"}}) {
-    Outcome o = run_detached(args, dir);
-    EXPECT_EQ(o.status, 1);
-    EXPECT_NE(o.err.find("terminal"), std::string::npos) << o.err;
-    EXPECT_EQ(o.out, "");
-  }
+  Outcome o = run_detached({}, dir);
+  EXPECT_EQ(o.status, 1);
+  EXPECT_NE(o.err.find("terminal"), std::string::npos) << o.err;
+  EXPECT_EQ(o.out, "");
   EXPECT_EQ(dir.read("IBMBAK.COM"), "driver");
   EXPECT_FALSE(std::filesystem::exists(dir / "MIRALUNE.CFG"));
+}
+
+TEST(SetupProgram, VersionAndAWrongCommandLine) {
+  TempDir dir;
+  Outcome version = run_detached({"--version"}, dir);
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("setup ", 0), 0u) << version.out;
+  // Anything else is a usage error, before a screen or a file is touched.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--bogus"}, {"SETUP.CFG"}, {"--help", "extra"}, {"--version", "--help"}}) {
+    Outcome o = run_detached(args, dir);
+    EXPECT_EQ(o.status, 2) << args[0];
+    EXPECT_EQ(o.out, "") << args[0];
+    EXPECT_NE(o.err.find("Usage: setup"), std::string::npos) << o.err;
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 // One cell of the pane: its character and its colours as the terminal's

@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kUsage =
-    "usage: kit COMMAND ARGUMENTS\n"
+    "usage: kit COMMAND ARGUMENTS | kit --help | kit --version\n"
     "  kit compress IN OUT      write OUT as an LZSS file of IN\n"
     "  kit expand IN OUT        expand an LZSS file (a plain file comes out unchanged)\n"
     "  kit pack ARCHIVE DIR     an archive of every file below DIR, directories relative to DIR\n"
@@ -283,6 +283,7 @@ int unpack(const std::string& archive_path, const std::string& dir, std::ostream
 
 int kit_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) return out << kUsage, 0;
+  if (args.size() == 1 && args[0] == "--version") return out << "kit " KIT_VERSION "\n", 0;
   const std::string command = args.empty() ? "" : args[0];
   if (command == "compress" && args.size() == 3) return compress(args[1], args[2], err);
   if (command == "expand" && args.size() == 3) return expand(args[1], args[2], err);

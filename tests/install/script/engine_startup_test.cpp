@@ -160,6 +160,25 @@ TEST(EngineStartup, HelpAndVersionNeedNoScreen) {
   const RunResult version = run.run({"--version"});
   EXPECT_FALSE(version.screen_opened);
   EXPECT_EQ(version.out, "install " INSTALL_TEST_VERSION "\n");
+  // An option stands anywhere; after "--" a name that looks like one is a script.
+  EXPECT_EQ(run.run({"SETUP.S", "--version"}).out, "install " INSTALL_TEST_VERSION "\n");
+  run.dir().write("kit/--B.S", "END \"dashed\"");
+  EXPECT_EQ(run.run({"--", "--b.s"}).out, "dashed\n");
+}
+
+TEST(EngineStartup, AnUnknownOptionIsAUsageError) {
+  InstallerRun run;
+  run.dir().write("kit/INSTALL.S", kScript);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--bogus"}, {"SETUP.S", "--bogus"}, {"--help", "--bogus"}}) {
+    RunResult r;
+    const std::string err = capture_fd(STDERR_FILENO, [&] { r = run.run(args); });
+    EXPECT_EQ(r.exit_code, 2) << args[0];
+    EXPECT_FALSE(r.screen_opened) << args[0];
+    EXPECT_EQ(r.out, "") << args[0];
+    EXPECT_NE(err.find("install: unknown option '--bogus'"), std::string::npos) << err;
+    EXPECT_NE(err.find("Usage: install"), std::string::npos) << err;
+  }
 }
 
 TEST(EngineStartup, NoTerminal) {
