@@ -5,7 +5,9 @@
 #include "install/ops/paths.h"
 #include "install/ops/statements.h"
 #include "install/state.h"
+#include "platform/dos/directories.h"
 #include "platform/dos/drives.h"
+#include "platform/dos/resolve.h"
 
 namespace {
 

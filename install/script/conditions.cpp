@@ -4,7 +4,7 @@
 
 #include "install/script/read_position.h"
 #include "install/script/statements.h"
-#include "platform/dos/drives.h"
+#include "platform/dos/directories.h"
 #include "platform/dos/file.h"
 
 namespace {

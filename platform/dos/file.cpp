@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dos/drives.h"
 #include "platform/dos/host.h"
 #include "platform/dos/listing.h"
+#include "platform/dos/resolve.h"
 
 namespace dos {
 namespace {

@@ -6,7 +6,7 @@
 #include "platform/dos/file.h"
 #include "platform/dos/host.h"
 #include "platform/dos/names.h"
-#include "platform/dos/table.h"
+#include "platform/dos/resolve.h"
 
 namespace dos {
 
@@ -14,7 +14,7 @@ Error find_first(const std::string& pattern, uint8_t attribute_mask, FindData& d
   data = FindData{};
   if (pattern.size() > static_cast<size_t>(kMaxPath)) return Error::path_not_found;
   std::string_view rest;
-  detail::drive_prefix(pattern, rest);
+  drive_prefix(pattern, rest);
   size_t cut = rest.find_last_of("\\/");
   size_t split = pattern.size() - rest.size() + (cut == std::string::npos ? 0 : cut + 1);
   std::string dir = pattern.substr(0, split);

@@ -85,6 +85,23 @@ std::string dos_name(std::string_view name) {
   return out;
 }
 
+int drive_prefix(std::string_view path, std::string_view& rest) {
+  if (path.size() >= 2 && path[1] == ':')
+    if (int number = drive_number(path[0])) {
+      rest = path.substr(2);
+      return number;
+    }
+  rest = path;
+  return 0;
+}
+
+std::string join_names(const std::vector<std::string>& names) {
+  if (names.empty()) return "\\";
+  std::string out;
+  for (const auto& n : names) out += "\\" + n;
+  return out;
+}
+
 bool wildcard_match(std::string_view pattern, std::string_view name) {
   Places p = pattern_places(pattern);
   // A stored name has no wildcards, so the same filling gives its places.

@@ -1,9 +1,10 @@
-// DOS name rules: which host names DOS can see, the 8.3 cut, and the
-// wildcard match of find first / find next.
+// DOS name rules: which host names DOS can see, the 8.3 cut, the wildcard
+// match of find first / find next, and how a path is spelt.
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace dos {
 
@@ -24,5 +25,27 @@ std::string dos_name(std::string_view name);
 // MS-DOS wildcard match of `pattern` (the last component of a search, with *
 // and ?) against the DOS name `name`; both compared without regard to case.
 bool wildcard_match(std::string_view pattern, std::string_view name);
+
+// A path is an optional drive ("X:"), then names separated by `\` or `/`,
+// which DOS takes alike.
+constexpr bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+// Drives are the letters A to Z, in either case, numbered from 1 for A as DOS
+// numbers them. 0 for what is not a drive.
+constexpr int drive_number(char letter) {
+  char c = upper(letter);
+  return c >= 'A' && c <= 'Z' ? c - 'A' + 1 : 0;
+}
+constexpr char drive_letter(int number) {
+  return number >= 1 && number <= 26 ? static_cast<char>('A' + number - 1) : '\0';
+}
+
+// The drive that `path` names at its front, as a number (0 when it names
+// none); `rest` gets what follows the colon, or the whole path.
+int drive_prefix(std::string_view path, std::string_view& rest);
+
+// A directory as DOS gives it, from its names: "\\" for the root, else
+// "\\GAMES\\DEMO" without a trailing backslash.
+std::string join_names(const std::vector<std::string>& names);
 
 }  // namespace dos

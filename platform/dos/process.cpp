@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/dos/drives.h"
 #include "platform/dos/host.h"
+#include "platform/dos/resolve.h"
 
 extern char** environ;
 

@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include "ops_fixture.h"
+#include "platform/dos/directories.h"
 
 namespace fs = std::filesystem;
 

@@ -10,6 +10,7 @@
 #include "install/script/statements.h"
 #include "install/startup.h"
 #include "install/state.h"
+#include "platform/dos/directories.h"
 #include "platform/dos/drives.h"
 #include "platform/screen/memory_backend.h"
 #include "platform/textui/system.h"
