@@ -21,9 +21,7 @@ Error changed(const std::string& path, Error (*op)(const std::string&)) {
 
 Error change_directory(const std::string& path) {
   Resolved r;
-  Error e = resolve(path, r);
-  if (e == Error::file_not_found || (e == Error::none && !r.directory)) return Error::path_not_found;
-  if (e != Error::none) return e;
+  if (Error e = resolve_directory(path, r); e != Error::none) return e;
   detail::set_current_directory(drive_number(r.dos[0]), r.dos.substr(2));
   return Error::none;
 }
@@ -38,9 +36,7 @@ Error make_directory(const std::string& path) {
 
 Error remove_directory(const std::string& path) {
   Resolved r;
-  Error e = resolve(path, r);
-  if (e == Error::file_not_found || (e == Error::none && !r.directory)) return Error::path_not_found;
-  if (e != Error::none) return e;
+  if (Error e = resolve_directory(path, r); e != Error::none) return e;
   std::string rest = r.dos.substr(2);
   // DOS refuses to remove a root or the current directory of its drive.
   if (rest == "\\" || current_directory(drive_number(r.dos[0])) == rest) return Error::access_denied;

@@ -14,14 +14,17 @@
 namespace dos {
 namespace {
 
+// The drive that stands for the host current directory unless mapped.
+constexpr int kDriveC = drive_number('C');
+
 struct Drive {
   std::string root;       // host directory as mapped (absolute, lexically normal)
   std::string cwd = "\\";  // DOS current directory, "\\" or "\\A\\B"
 };
 
 struct Table {
-  std::array<std::optional<Drive>, 26> drives;
-  int current = 3;  // 1 = A
+  std::array<std::optional<Drive>, kDriveCount> drives;
+  int current = kDriveC;
   std::string program = "A:\\INSTALL";
 };
 
@@ -30,22 +33,31 @@ Table& table() {
   return t;
 }
 
+// The table's place for drive `number` (1 = A), mapped or not.
+std::optional<Drive>& slot(int number) { return table().drives[static_cast<size_t>(number - 1)]; }
+
 Drive* drive_of(int number) {
   if (number == 0) number = table().current;
-  if (number < 1 || number > 26) return nullptr;
-  auto& d = table().drives[static_cast<size_t>(number - 1)];
+  if (!drive_letter(number)) return nullptr;
+  auto& d = slot(number);
   return d ? &*d : nullptr;
+}
+
+// The real path of `path`, or `path` itself when the host cannot tell it.
+std::string real_or_given(const std::string& path) {
+  std::string real = host::real_path(path);
+  return real.empty() ? path : real;
 }
 
 // The mapped drive whose real directory holds `real` (the longest one), or 0.
 int drive_holding(const std::string& real) {
   int best = 0;
   size_t best_len = 0;
-  for (int i = 0; i < 26; ++i) {
-    if (!table().drives[static_cast<size_t>(i)]) continue;
-    std::string root = host::real_path(table().drives[static_cast<size_t>(i)]->root);
+  for (int number = 1; number <= kDriveCount; ++number) {
+    if (!slot(number)) continue;
+    std::string root = host::real_path(slot(number)->root);
     if (!root.empty() && host::is_within(root, real) && (best == 0 || root.size() > best_len)) {
-      best = i + 1;
+      best = number;
       best_len = root.size();
     }
   }
@@ -79,42 +91,36 @@ void init_drives(const char* argv0) {
   Table& t = table();
   t = Table{};
   detail::forget_listings();
-  for (char c = 'A'; c <= 'Z'; ++c) {
-    std::string var = std::string("DOS_DRIVE_") + c;
-    if (const char* v = std::getenv(var.c_str()); v && *v)
-      t.drives[static_cast<size_t>(c - 'A')] = Drive{host::absolute(v)};
+  for (int number = 1; number <= kDriveCount; ++number) {
+    std::string var = std::string("DOS_DRIVE_") + drive_letter(number);
+    if (const char* v = std::getenv(var.c_str()); v && *v) slot(number) = Drive{host::absolute(v)};
   }
 
   std::string prog = program_host_path(argv0);
-  size_t slash = prog.rfind('/');
-  std::string prog_dir = slash == 0 || slash == std::string::npos ? std::string(1, '/') : prog.substr(0, slash);
-  std::string prog_dir_real = host::real_path(prog_dir);
-  if (prog_dir_real.empty()) prog_dir_real = prog_dir;
+  std::string prog_dir = host::parent(prog);
+  std::string prog_dir_real = real_or_given(prog_dir);
   int prog_drive = drive_holding(prog_dir_real);
-  if (prog_drive == 0) {
-    for (int i = 0; i < 26 && prog_drive == 0; ++i)
-      if (!t.drives[static_cast<size_t>(i)]) {
-        t.drives[static_cast<size_t>(i)] = Drive{prog_dir};
-        prog_drive = i + 1;
-      }
-  }
+  for (int number = 1; number <= kDriveCount && prog_drive == 0; ++number)
+    if (!slot(number)) {
+      slot(number) = Drive{prog_dir};
+      prog_drive = number;
+    }
 
   std::string cwd = host::current_directory();
-  if (!t.drives[2]) t.drives[2] = Drive{cwd};
-  std::string cwd_real = host::real_path(cwd);
-  if (cwd_real.empty()) cwd_real = cwd;
+  if (!slot(kDriveC)) slot(kDriveC) = Drive{cwd};
+  std::string cwd_real = real_or_given(cwd);
   int cur = drive_holding(cwd_real);
-  t.current = cur ? cur : 3;
+  t.current = cur ? cur : kDriveC;
   if (cur) {
-    Drive& d = *t.drives[static_cast<size_t>(cur - 1)];
+    Drive& d = *slot(cur);
     d.cwd = detail::dos_directory(host::real_path(d.root), cwd_real).value_or("\\");
   }
 
   t.program.clear();
   if (prog_drive) {
-    std::string root = host::real_path(t.drives[static_cast<size_t>(prog_drive - 1)]->root);
+    std::string root = host::real_path(slot(prog_drive)->root);
     std::string dir = root.empty() ? "\\" : detail::dos_directory(root, prog_dir_real).value_or("\\");
-    std::string name = upper(prog.substr(slash == std::string::npos ? 0 : slash + 1));
+    std::string name = upper(host::base_name(prog));
     t.program = std::string(1, drive_letter(prog_drive)) + ":" + (dir == "\\" ? "" : dir) + "\\" + name;
   }
 }
@@ -125,21 +131,13 @@ void configure_drives(const std::map<char, std::string>& map, char current, cons
   t = Table{};
   detail::forget_listings();
   for (const auto& [letter, dir] : map)
-    if (int number = drive_number(letter)) t.drives[static_cast<size_t>(number - 1)] = Drive{host::absolute(dir)};
+    if (int number = drive_number(letter)) slot(number) = Drive{host::absolute(dir)};
   t.current = drive_number(current);
   t.program = program;
   if (Drive* d = drive_of(0)) {
-    std::vector<std::string> parts;
-    std::string part;
-    for (char c : cwd + "\\") {
-      if (is_separator(c)) {
-        if (!part.empty()) parts.push_back(upper(part));
-        part.clear();
-      } else {
-        part += c;
-      }
-    }
-    d->cwd = join_names(parts);
+    std::vector<std::string> names;
+    for (std::string_view name : components(cwd)) names.push_back(upper(name));
+    d->cwd = join_names(names);
   }
 }
 
@@ -154,7 +152,8 @@ std::optional<std::string> drive_root(char letter) {
 int current_drive() { return table().current; }
 
 Error select_drive(int number) {
-  if (number < 1 || number > 26 || !drive_of(number)) return Error::invalid_drive;
+  // 0, which stands for the current drive in the other calls, selects none.
+  if (number == 0 || !drive_of(number)) return Error::invalid_drive;
   table().current = number;
   return Error::none;
 }

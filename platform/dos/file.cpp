@@ -13,6 +13,7 @@
 
 #include "platform/dos/host.h"
 #include "platform/dos/listing.h"
+#include "platform/dos/process.h"
 #include "platform/dos/resolve.h"
 
 namespace dos {
@@ -29,15 +30,6 @@ constexpr int64_t kBlock = 64 * 1024;
 // copy_data writes in pieces of this size, the host's fastest, once a stream
 // has a large transfer; the buffer grows to it then.
 constexpr size_t kLargeBuffer = 1024 * 1024;
-
-// DOS runs a program by its extension, so these get the host's execute bit.
-bool is_program_name(const std::string& dos_path) {
-  size_t slash = dos_path.rfind('\\');
-  size_t dot = dos_path.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
-  std::string_view ext = std::string_view(dos_path).substr(dot + 1);
-  return ext == "COM" || ext == "EXE" || ext == "BAT";
-}
 
 Error write_error(int err) {
   Error e = host::from_errno(err);
@@ -98,6 +90,13 @@ struct Stream::Impl {
   size_t rpos = 0, rlen = 0;  // unread bytes of the last fill
   size_t wlen = 0;            // bytes written but not yet passed to the host
 
+  // A closed stream refuses a transfer with invalid_handle, one not opened
+  // for it with access_denied.
+  bool usable(bool opened_for, Error& error) const {
+    if (fd >= 0 && opened_for) return true;
+    error = fd < 0 ? Error::invalid_handle : Error::access_denied;
+    return false;
+  }
   int64_t host_pos() const { return ::lseek(fd, 0, SEEK_CUR); }
   // The buffer, made to hold at least `size` bytes. Only an empty buffer
   // grows: one that holds bytes already has the default size.
@@ -193,10 +192,7 @@ Stream::~Stream() {
 
 size_t Stream::read(void* buffer, size_t bytes) {
   Impl& s = *impl_;
-  if (s.fd < 0 || !s.readable) {
-    error_ = s.fd < 0 ? Error::invalid_handle : Error::access_denied;
-    return 0;
-  }
+  if (!s.usable(s.readable, error_)) return 0;
   char* out = static_cast<char*>(buffer);
   if (s.text) {
     size_t i = 0;
@@ -240,10 +236,7 @@ size_t Stream::read(void* buffer, size_t bytes) {
 
 size_t Stream::write(const void* buffer, size_t bytes) {
   Impl& s = *impl_;
-  if (s.fd < 0 || !s.writable) {
-    error_ = s.fd < 0 ? Error::invalid_handle : Error::access_denied;
-    return 0;
-  }
+  if (!s.usable(s.writable, error_)) return 0;
   s.drop_read_ahead();
   const char* in = static_cast<const char*>(buffer);
   if (s.text) {
@@ -286,11 +279,7 @@ int Stream::get() {
   Impl& s = *impl_;
   auto next = [&]() -> int {
     if (s.rpos == s.rlen) {
-      if (s.fd < 0 || !s.readable) {
-        error_ = s.fd < 0 ? Error::invalid_handle : Error::access_denied;
-        return -1;
-      }
-      if (!s.flush(error_)) return -1;
+      if (!s.usable(s.readable, error_) || !s.flush(error_)) return -1;
       ssize_t n = s.fill();
       if (n <= 0) {
         if (n < 0) error_ = Error::read_fault;
@@ -412,14 +401,17 @@ size_t copy_data(Stream& from, Stream& to, size_t bytes) {
   return done;
 }
 
+uint8_t attributes_of(bool directory, bool read_only) {
+  return static_cast<uint8_t>((directory ? attr_directory : attr_archive) | (read_only ? attr_read_only : 0));
+}
+
 Error get_attributes(const std::string& path, uint8_t& attributes) {
   attributes = 0;
   Resolved r;
   if (Error e = resolve(path, r); e != Error::none) return e;
   struct stat st {};
   if (!host::stat_path(r.host, st)) return Error::file_not_found;
-  attributes = S_ISDIR(st.st_mode) ? attr_directory : attr_archive;
-  if (host::read_only(st)) attributes |= attr_read_only;
+  attributes = attributes_of(S_ISDIR(st.st_mode), host::read_only(st));
   return Error::none;
 }
 

@@ -32,6 +32,10 @@ bool is_within(const std::string& root, const std::string& path);
 
 // Host path joined lexically: "/a" + "b" = "/a/b".
 std::string join(const std::string& dir, const std::string& name);
+// An absolute host path split at its last slash: "/a/b" is "/a" and "b",
+// "/b" is "/" and "b".
+std::string parent(const std::string& path);
+std::string base_name(const std::string& path);
 
 // Absolute, lexically normal host path (no links resolved), no trailing slash.
 std::string absolute(const std::string& path);

@@ -46,8 +46,7 @@ bool same(const Stamp& a, const Stamp& b) {
 
 // A host name DOS sees that is not spelled in capitals: its DOS name, else empty.
 std::string other_spelling(const std::string& host_name) {
-  if (!is_dos_name(host_name)) return {};
-  std::string dos = dos_name(host_name);
+  std::string dos = visible_name(host_name);
   return dos == host_name ? std::string{} : dos;
 }
 
@@ -98,10 +97,7 @@ bool other_spellings(const std::string& dir, const std::string& name, std::vecto
   return true;
 }
 
-DirectoryChange::DirectoryChange(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  dir_ = slash == 0 ? "/" : path.substr(0, slash);
-  name_ = path.substr(slash + 1);
+DirectoryChange::DirectoryChange(const std::string& path) : dir_(host::parent(path)), name_(host::base_name(path)) {
   if (find(dir_)) before_ = stamp_of(dir_);
 }
 

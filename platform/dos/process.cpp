@@ -4,11 +4,14 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "platform/dos/host.h"
+#include "platform/dos/names.h"
 #include "platform/dos/resolve.h"
 
 extern char** environ;
@@ -23,16 +26,6 @@ struct Hooks {
 Hooks& hooks() {
   static Hooks h;
   return h;
-}
-
-bool has_extension(const std::string& name) {
-  size_t start = name.find_last_of("\\/:");
-  start = start == std::string::npos ? 0 : start + 1;
-  return name.find('.', start) != std::string::npos;
-}
-
-bool is_batch(const std::string& dos_path) {
-  return dos_path.size() >= 4 && dos_path.compare(dos_path.size() - 4, 4, ".BAT") == 0;
 }
 
 // The command interpreter's host path: COMSPEC as a host path, or as a DOS
@@ -101,19 +94,24 @@ Error run(const std::string& program, const std::vector<std::string>& args, cons
 
 }  // namespace
 
+bool is_program_name(std::string_view path) {
+  const std::optional<std::string_view> ext = extension(path);
+  return ext && std::find(kProgramExtensions.begin(), kProgramExtensions.end(), *ext) != kProgramExtensions.end();
+}
+
 Error spawn(const std::string& name, int* exit_code) {
   std::vector<std::string> candidates;
-  if (has_extension(name)) {
+  if (extension(name)) {
     candidates.push_back(name);
   } else {
-    for (const char* ext : {".COM", ".EXE", ".BAT"}) candidates.push_back(name + ext);
+    for (std::string_view ext : kProgramExtensions) candidates.push_back(name + "." + std::string(ext));
   }
   for (const auto& candidate : candidates) {
     Resolved r;
     if (resolve(candidate, r) != Error::none || r.directory) continue;
     Resolved here;
     if (Error e = resolve(".", here); e != Error::none) return e;
-    if (!is_batch(r.dos)) return run(r.host, {name}, here.host, exit_code);
+    if (extension(r.dos) != kBatchExtension) return run(r.host, {name}, here.host, exit_code);
     std::string shell = interpreter();
     if (shell.empty()) continue;  // a batch file needs the command interpreter
     return run(shell, {shell, "/c", candidate}, here.host, exit_code);

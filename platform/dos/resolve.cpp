@@ -83,9 +83,8 @@ Error visible_entries(const std::string& root, const std::string& dir, std::vect
   if (Error e = host::list_directory(dir, names); e != Error::none) return e;
   std::unordered_set<std::string> seen;
   for (const auto& n : names) {
-    if (!is_dos_name(n)) continue;
-    std::string dos = upper(n);
-    if (seen.count(dos)) continue;
+    std::string dos = visible_name(n);
+    if (dos.empty() || seen.count(dos)) continue;
     Entry e{n, dos, {}};
     if (inspect(real_root, host::join(dir, n), e.st) != Seen::there) continue;
     seen.insert(dos);
@@ -102,13 +101,13 @@ std::optional<std::string> dos_directory(const std::string& root, const std::str
   while (i < path.size()) {
     size_t j = path.find('/', i);
     if (j == std::string::npos) j = path.size();
-    std::string comp = path.substr(i, j - i);
-    if (!is_dos_name(comp)) return std::nullopt;
-    parts.push_back(upper(comp));
+    std::string dos = visible_name(std::string_view(path).substr(i, j - i));
+    if (dos.empty()) return std::nullopt;
+    parts.push_back(std::move(dos));
     i = j + 1;
   }
   std::string out = join_names(parts);
-  if (out.size() > static_cast<size_t>(kMaxPath)) return std::nullopt;
+  if (path_too_long(out)) return std::nullopt;
   return out;
 }
 
@@ -116,7 +115,7 @@ std::optional<std::string> dos_directory(const std::string& root, const std::str
 
 Error resolve(const std::string& path, Resolved& out, bool create) {
   out = Resolved{};
-  if (path.size() > static_cast<size_t>(kMaxPath)) return Error::path_not_found;
+  if (path_too_long(path)) return Error::path_not_found;
   std::string_view rest;
   int number = drive_prefix(path, rest);
   if (number == 0) number = current_drive();
@@ -127,38 +126,28 @@ Error resolve(const std::string& path, Resolved& out, bool create) {
 
   // Components as written and as DOS names; `..` never climbs above the root.
   std::vector<std::string> written, names;
-  if (!is_separator(rest[0])) {
-    for (size_t i = 1; i < cwd->size();) {
-      size_t j = cwd->find('\\', i);
-      if (j == std::string::npos) j = cwd->size();
-      names.push_back(cwd->substr(i, j - i));
-      written.push_back(names.back());
-      i = j + 1;
+  if (!is_separator(rest[0]))
+    for (std::string_view name : components(*cwd)) {
+      names.emplace_back(name);
+      written.emplace_back(name);
     }
-  }
-  std::string part;
-  for (size_t i = 0; i <= rest.size(); ++i) {
-    if (i < rest.size() && !is_separator(rest[i])) {
-      part += rest[i];
-      continue;
-    }
-    if (part.empty() || part == ".") {
-    } else if (part == "..") {
+  for (std::string_view part : components(rest)) {
+    if (part == ".") continue;
+    if (part == "..") {
       if (!names.empty()) {
         names.pop_back();
         written.pop_back();
       }
-    } else {
-      std::string name = dos_name(part);
-      if (name.empty()) return Error::path_not_found;
-      names.push_back(name);
-      written.push_back(part);
+      continue;
     }
-    part.clear();
+    std::string name = dos_name(part);
+    if (name.empty()) return Error::path_not_found;
+    names.push_back(std::move(name));
+    written.emplace_back(part);
   }
 
   std::string dos_dir = join_names(names);
-  if (dos_dir.size() > static_cast<size_t>(kMaxPath)) return Error::path_not_found;
+  if (path_too_long(dos_dir)) return Error::path_not_found;
   out.dos = std::string(1, drive_letter(number)) + ":" + dos_dir;
 
   // A drive whose directory is gone holds no path at all.
@@ -184,6 +173,12 @@ Error resolve(const std::string& path, Resolved& out, bool create) {
   out.exists = true;
   if (names.empty()) out.directory = true;
   return Error::none;
+}
+
+Error resolve_directory(const std::string& path, Resolved& out) {
+  Error e = resolve(path, out);
+  if (e == Error::file_not_found || (e == Error::none && !out.directory)) return Error::path_not_found;
+  return e;
 }
 
 }  // namespace dos

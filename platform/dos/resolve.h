@@ -11,6 +11,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/dos/error.h"
@@ -19,6 +20,7 @@ namespace dos {
 
 // Longest DOS path the services accept, as DOS has it.
 constexpr int kMaxPath = 63;
+constexpr bool path_too_long(std::string_view path) { return path.size() > static_cast<size_t>(kMaxPath); }
 
 // Resolves a DOS path to the host path it names. `create` allows the last
 // component not to exist yet: it is then given in capitals, cut to 8.3.
@@ -30,6 +32,10 @@ struct Resolved {
   bool directory = false;
 };
 Error resolve(const std::string& path, Resolved& out, bool create = false);
+
+// resolve() of a path that must name a directory: path_not_found when it
+// names nothing or a file.
+Error resolve_directory(const std::string& path, Resolved& out);
 
 namespace detail {
 
