@@ -1,5 +1,7 @@
 #include "platform/dos/directories.h"
 
+#include <optional>
+
 #include "platform/dos/drives.h"
 #include "platform/dos/host.h"
 #include "platform/dos/listing.h"
@@ -64,8 +66,8 @@ Error delete_file(const std::string& path) {
   Resolved r;
   Error e = resolve(path, r);
   if (e != Error::none) return e;
-  struct stat st {};
-  if (r.directory || !host::stat_path(r.host, st) || host::read_only(st)) return Error::access_denied;
+  const std::optional<host::Status> st = host::status(r.host);
+  if (r.directory || !st || st->read_only) return Error::access_denied;
   return changed(r.host, host::remove_file);
 }
 

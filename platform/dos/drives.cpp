@@ -1,9 +1,6 @@
 #include "platform/dos/drives.h"
 
-#include <unistd.h>
-
 #include <array>
-#include <cstdlib>
 #include <vector>
 
 #include "platform/dos/host.h"
@@ -69,14 +66,14 @@ std::string program_host_path(const char* argv0) {
   std::string a = argv0 ? argv0 : "";
   if (a.find('/') != std::string::npos) return host::absolute(a);
   if (!a.empty()) {
-    if (const char* path = std::getenv("PATH")) {
-      std::string p = path;
+    if (const std::optional<std::string> path = host::environment("PATH")) {
+      const std::string& p = *path;
       for (size_t i = 0; i <= p.size();) {
         size_t j = p.find(':', i);
         if (j == std::string::npos) j = p.size();
         std::string dir = j > i ? p.substr(i, j - i) : ".";
         std::string cand = host::join(dir, a);
-        if (::access(cand.c_str(), X_OK) == 0) return host::absolute(cand);
+        if (host::executable(cand)) return host::absolute(cand);
         i = j + 1;
       }
     }
@@ -92,8 +89,8 @@ void init_drives(const char* argv0) {
   t = Table{};
   detail::forget_listings();
   for (int number = 1; number <= kDriveCount; ++number) {
-    std::string var = std::string("DOS_DRIVE_") + drive_letter(number);
-    if (const char* v = std::getenv(var.c_str()); v && *v) slot(number) = Drive{host::absolute(v)};
+    const std::optional<std::string> dir = host::environment(std::string("DOS_DRIVE_") + drive_letter(number));
+    if (dir && !dir->empty()) slot(number) = Drive{host::absolute(*dir)};
   }
 
   std::string prog = program_host_path(argv0);

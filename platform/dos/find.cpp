@@ -1,10 +1,10 @@
 #include "platform/dos/find.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "platform/dos/drives.h"
 #include "platform/dos/file.h"
-#include "platform/dos/host.h"
 #include "platform/dos/names.h"
 #include "platform/dos/resolve.h"
 
@@ -30,11 +30,11 @@ Error find_first(const std::string& pattern, uint8_t attribute_mask, FindData& d
       le != Error::none)
     return Error::path_not_found;
   for (const auto& entry : entries) {
-    bool directory = S_ISDIR(entry.st.st_mode);
+    bool directory = entry.st.directory;
     if (directory && !(attribute_mask & attr_directory)) continue;
     if (!wildcard_match(name, entry.dos)) continue;
-    uint8_t attributes = attributes_of(directory, host::read_only(entry.st));
-    uint64_t size = directory ? 0 : static_cast<uint64_t>(entry.st.st_size);
+    uint8_t attributes = attributes_of(directory, entry.st.read_only);
+    uint64_t size = directory ? 0 : entry.st.size;
     data.matches_.push_back(entry.dos);
     data.sizes_.push_back(static_cast<uint32_t>(std::min<uint64_t>(size, std::numeric_limits<uint32_t>::max())));
     data.attributes_.push_back(attributes);

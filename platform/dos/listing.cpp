@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 
 #include "platform/dos/host.h"
@@ -32,16 +33,14 @@ Cache& cache() {
 }
 
 Stamp stamp_of(const std::string& dir) {
-  struct stat st {};
-  if (!host::stat_path(dir, st)) return {};
-  return {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim, true};
+  const std::optional<host::Status> st = host::status(dir);
+  if (!st) return {};
+  return {st->device, st->inode, st->size, st->modified, st->changed, true};
 }
 
-bool same_time(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
-
 bool same(const Stamp& a, const Stamp& b) {
-  return a.valid && b.valid && a.dev == b.dev && a.ino == b.ino && a.size == b.size && same_time(a.mtime, b.mtime) &&
-         same_time(a.ctime, b.ctime);
+  return a.valid && b.valid && a.dev == b.dev && a.ino == b.ino && a.size == b.size && a.mtime == b.mtime &&
+         a.ctime == b.ctime;
 }
 
 // A host name DOS sees that is not spelled in capitals: its DOS name, else empty.

@@ -32,16 +32,19 @@ class RealRoot {
   bool found_ = false;
 };
 
-Seen inspect(RealRoot& real_root, const std::string& path, struct stat& st) {
-  struct stat lst {};
-  if (!host::lstat_path(path, lst)) return Seen::missing;
-  if (!S_ISLNK(lst.st_mode)) {
-    st = lst;
+Seen inspect(RealRoot& real_root, const std::string& path, host::Status& st) {
+  const std::optional<host::Status> own = host::link_status(path);
+  if (!own) return Seen::missing;
+  if (!own->link) {
+    st = *own;
     return Seen::there;
   }
   std::string real = host::real_path(path);
   const std::string& root = real_root.get();
-  if (real.empty() || root.empty() || !host::is_within(root, real) || !host::stat_path(path, st)) return Seen::refused;
+  if (real.empty() || root.empty() || !host::is_within(root, real)) return Seen::refused;
+  const std::optional<host::Status> target = host::status(path);
+  if (!target) return Seen::refused;
+  st = *target;
   return Seen::there;
 }
 
@@ -166,8 +169,8 @@ Error resolve(const std::string& path, Resolved& out, bool create) {
       return refused ? Error::access_denied : Error::none;
     }
     hostp = host::join(hostp, e->host);
-    if (!last && !S_ISDIR(e->st.st_mode)) return Error::path_not_found;
-    if (last) out.directory = S_ISDIR(e->st.st_mode);
+    if (!last && !e->st.directory) return Error::path_not_found;
+    if (last) out.directory = e->st.directory;
   }
   out.host = hostp;
   out.exists = true;

@@ -7,14 +7,13 @@
 // to 8.3. A whole path longer than 63 characters is refused.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/dos/error.h"
+#include "platform/dos/host.h"
 
 namespace dos {
 
@@ -43,7 +42,7 @@ namespace detail {
 struct Entry {
   std::string host;  // host name as stored
   std::string dos;   // its DOS name (capitals)
-  struct stat st {};  // links followed
+  host::Status st;   // links followed
 };
 
 // Entries of host directory `dir` whose names are DOS names, in name order,
