@@ -4,7 +4,7 @@
 #include <memory>
 #include <span>
 
-#include "platform/dos/drives.h"
+#include "platform/dos/directories.h"
 #include "platform/dos/file.h"
 #include "platform/dos/memory.h"
 #include "setup/devices.h"

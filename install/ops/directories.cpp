@@ -6,7 +6,9 @@
 #include "install/ops/statements.h"
 #include "install/script/codes.h"
 #include "install/state.h"
+#include "platform/dos/directories.h"
 #include "platform/dos/drives.h"
+#include "platform/dos/resolve.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include "install/ops/paths.h"
 #include "install/ops/statements.h"
 #include "install/state.h"
-#include "platform/dos/drives.h"
+#include "platform/dos/directories.h"
 
 // RENAME old_name new_name
 uint16_t handle_rename(ScriptContext* context, uint16_t) {

@@ -6,7 +6,7 @@
 #include "install/script/read_position.h"
 #include "install/script/statements.h"
 #include "install/state.h"
-#include "platform/dos/drives.h"
+#include "platform/dos/directories.h"
 #include "platform/dos/file.h"
 
 namespace {

@@ -1,17 +1,15 @@
 // The drive table: which host directory stands for which DOS drive, the
-// current drive and one current directory per drive.
+// current drive, one current directory per drive, and the program's own path.
 //
 // DOS_DRIVE_X=/host/dir maps drive X (a capital letter). Without a variable for
 // it, the host directory that holds the program becomes A: (or the first free
 // letter) when no mapped drive holds it, and C: is the host current directory.
 // The current drive at start is the mapped drive whose host directory holds
 // the host current directory (the longest match; on a tie the first letter),
-// else C:. Each drive starts
-// at its root, except the current drive, which starts at the host current
-// directory.
+// else C:. Each drive starts at its root, except the current drive, which
+// starts at the host current directory.
 #pragma once
 
-#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -46,31 +44,13 @@ Error select_drive(int number);
 // "\\" for the root, else "\\GAMES\\DEMO" without a trailing backslash.
 std::optional<std::string> current_directory(int drive = 0);
 
-// Changes the current directory of the path's drive (not the current drive).
-Error change_directory(const std::string& path);
-Error make_directory(const std::string& path);
-Error remove_directory(const std::string& path);
+namespace detail {
 
-// Renames or moves a file within one drive (DOS lets a read-only file be
-// renamed). A new name on another drive gives not_same_device.
-Error rename_file(const std::string& from, const std::string& to);
-Error delete_file(const std::string& path);
+// Makes `dir` the current directory of the mapped drive `number` (1 = A):
+// the table's part of change_directory, which has found `dir` by resolve()
+// and passes it as resolve() spells it, without drive.
+void set_current_directory(int number, const std::string& dir);
 
-// Free space of a drive (0 = current, 1 = A) in bytes, from statvfs.
-Error free_space(int drive, uint64_t& bytes);
-
-// Resolves a DOS path to the host path it names. `create` allows the last
-// component not to exist yet: it is then given in capitals, cut to 8.3.
-// The result never lies outside the drive's host directory.
-struct Resolved {
-  std::string host;      // host path
-  std::string dos;       // canonical DOS path, "C:\\GAMES\\FILE.TXT"
-  bool exists = false;   // the last component exists on the host
-  bool directory = false;
-};
-Error resolve(const std::string& path, Resolved& out, bool create = false);
-
-// Longest DOS path the services accept, as DOS has it.
-constexpr int kMaxPath = 63;
+}  // namespace detail
 
 }  // namespace dos

@@ -1,19 +1,15 @@
 #include "platform/dos/file.h"
 
-#include <fcntl.h>
-#include <sys/uio.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <optional>
 #include <string_view>
 #include <vector>
 
-#include "platform/dos/drives.h"
 #include "platform/dos/host.h"
 #include "platform/dos/listing.h"
+#include "platform/dos/process.h"
+#include "platform/dos/resolve.h"
 
 namespace dos {
 namespace {
@@ -30,54 +26,8 @@ constexpr int64_t kBlock = 64 * 1024;
 // has a large transfer; the buffer grows to it then.
 constexpr size_t kLargeBuffer = 1024 * 1024;
 
-// DOS runs a program by its extension, so these get the host's execute bit.
-bool is_program_name(const std::string& dos_path) {
-  size_t slash = dos_path.rfind('\\');
-  size_t dot = dos_path.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
-  std::string_view ext = std::string_view(dos_path).substr(dot + 1);
-  return ext == "COM" || ext == "EXE" || ext == "BAT";
-}
-
-Error write_error(int err) {
-  Error e = host::from_errno(err);
-  return e == Error::disk_full ? e : Error::write_fault;
-}
-
-// Writes every byte of the vector; the count that reached the file, short on
-// error with `err` set.
-size_t write_all(int fd, struct iovec* iov, int count, int& err) {
-  size_t done = 0;
-  while (count > 0) {
-    if (iov->iov_len == 0) {
-      ++iov;
-      --count;
-      continue;
-    }
-    ssize_t n = ::writev(fd, iov, count);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      err = n < 0 ? errno : ENOSPC;
-      break;
-    }
-    done += static_cast<size_t>(n);
-    for (size_t left = static_cast<size_t>(n); left > 0; ++iov, --count) {
-      size_t step = std::min(left, iov->iov_len);
-      iov->iov_base = static_cast<char*>(iov->iov_base) + step;
-      iov->iov_len -= step;
-      left -= step;
-      if (iov->iov_len > 0) break;
-    }
-  }
-  return done;
-}
-
-ssize_t read_some(int fd, struct iovec* iov, int count) {
-  ssize_t n;
-  do n = ::readv(fd, iov, count);
-  while (n < 0 && errno == EINTR);
-  return n;
-}
+// A write the host refused: for want of space, or else a write fault.
+Error write_error(Error host_error) { return host_error == Error::disk_full ? host_error : Error::write_fault; }
 
 // Bytes from `pos` + `bytes` to the next block boundary (none when the
 // position is unknown, as on a pipe).
@@ -98,7 +48,14 @@ struct Stream::Impl {
   size_t rpos = 0, rlen = 0;  // unread bytes of the last fill
   size_t wlen = 0;            // bytes written but not yet passed to the host
 
-  int64_t host_pos() const { return ::lseek(fd, 0, SEEK_CUR); }
+  // A closed stream refuses a transfer with invalid_handle, one not opened
+  // for it with access_denied.
+  bool usable(bool opened_for, Error& error) const {
+    if (fd >= 0 && opened_for) return true;
+    error = fd < 0 ? Error::invalid_handle : Error::access_denied;
+    return false;
+  }
+  int64_t host_pos() const { return host::seek(fd, 0, host::Whence::current); }
   // The buffer, made to hold at least `size` bytes. Only an empty buffer
   // grows: one that holds bytes already has the default size.
   char* buffer(size_t size = kBufferSize) {
@@ -112,25 +69,23 @@ struct Stream::Impl {
   // and the stream keeps the error.
   bool flush(Error& error) {
     if (wlen == 0) return true;
-    struct iovec iov = {buf.get(), wlen};
-    int err = 0;
-    bool ok = write_all(fd, &iov, 1, err) == wlen;
+    Error e = Error::none;
+    bool ok = host::write_all(fd, {buf.get(), wlen}, {}, e) == wlen;
     wlen = 0;
-    if (!ok) error = write_error(err);
+    if (!ok) error = write_error(e);
     return ok;
   }
   // Reads ahead into the empty buffer, up to the next block boundary.
-  ssize_t fill() {
+  int64_t fill() {
     size_t want = to_block(host_pos(), 0);
-    struct iovec iov = {buffer(), want ? want : kBufferSize};
-    ssize_t n = read_some(fd, &iov, 1);
+    int64_t n = host::read_some(fd, {buffer(), want ? want : kBufferSize});
     rpos = 0;
     rlen = n > 0 ? static_cast<size_t>(n) : 0;
     return n;
   }
   // Gives back read-ahead so that the host position is the stream's position.
   void drop_read_ahead() {
-    if (rlen > rpos) ::lseek(fd, -static_cast<off_t>(rlen - rpos), SEEK_CUR);
+    if (rlen > rpos) host::seek(fd, -static_cast<int64_t>(rlen - rpos), host::Whence::current);
     rpos = rlen = 0;
   }
 };
@@ -151,36 +106,35 @@ std::unique_ptr<Stream> Stream::open(const std::string& path, const char* mode, 
   if (Error e = resolve(path, r, m[0] != 'r'); e != Error::none) return fail(e);
   if (r.directory) return fail(Error::access_denied);
   if (r.exists && writes) {
-    struct stat st {};
-    if (host::stat_path(r.host, st)) {
+    if (const std::optional<host::Status> st = host::status(r.host)) {
       // Checked here because root would pass the host's own check.
-      if (host::read_only(st)) return fail(Error::access_denied);
-      struct stat theirs {};
-      if (source && source->impl_->fd >= 0 && ::fstat(source->impl_->fd, &theirs) == 0 && theirs.st_dev == st.st_dev &&
-          theirs.st_ino == st.st_ino)
-        return fail(Error::access_denied);
+      if (st->read_only) return fail(Error::access_denied);
+      if (source && source->impl_->fd >= 0)
+        if (const std::optional<host::Status> theirs = host::file_status(source->impl_->fd);
+            theirs && host::same_file(*theirs, *st))
+          return fail(Error::access_denied);
     }
   }
 
-  int flags = O_CLOEXEC | (update ? O_RDWR : m[0] == 'r' ? O_RDONLY : O_WRONLY);
-  if (m[0] == 'w') flags |= O_TRUNC;
-  if (m[0] == 'a') flags |= O_APPEND;
+  host::Access how;
+  how.read = update || m[0] == 'r';
+  how.write = writes;
+  how.truncate = m[0] == 'w';
+  how.append = m[0] == 'a';
   // A new file must really be new: never follow a link standing in its place.
-  if (!r.exists && writes) flags |= O_CREAT | O_EXCL | O_NOFOLLOW;
-  mode_t perms = is_program_name(r.dos) ? 0777 : 0666;
+  how.create = !r.exists && writes;
+  how.executable = is_program_name(r.dos);
   std::optional<detail::DirectoryChange> change;
-  if (flags & O_CREAT) change.emplace(r.host);
-  int fd;
-  do fd = ::open(r.host.c_str(), flags, perms);
-  while (fd < 0 && errno == EINTR);
-  if (fd < 0) return fail(host::from_errno(errno, Error::path_not_found));
+  if (how.create) change.emplace(r.host);
+  int fd = -1;
+  if (Error e = host::open_file(r.host, how, fd); e != Error::none) return fail(e);
   if (change) change->done();
 
   std::unique_ptr<Stream> s(new Stream());
   s->impl_ = std::make_unique<Impl>();
   s->impl_->fd = fd;
-  s->impl_->readable = update || m[0] == 'r';
-  s->impl_->writable = writes;
+  s->impl_->readable = how.read;
+  s->impl_->writable = how.write;
   s->impl_->append = m[0] == 'a';
   s->impl_->text = text;
   if (error) *error = Error::none;
@@ -193,10 +147,7 @@ Stream::~Stream() {
 
 size_t Stream::read(void* buffer, size_t bytes) {
   Impl& s = *impl_;
-  if (s.fd < 0 || !s.readable) {
-    error_ = s.fd < 0 ? Error::invalid_handle : Error::access_denied;
-    return 0;
-  }
+  if (!s.usable(s.readable, error_)) return 0;
   char* out = static_cast<char*>(buffer);
   if (s.text) {
     size_t i = 0;
@@ -216,10 +167,9 @@ size_t Stream::read(void* buffer, size_t bytes) {
     // A large read goes straight into the caller's memory; what it takes
     // beyond, up to a block boundary, is read ahead into the buffer.
     size_t want = bytes - done;
-    ssize_t n;
+    int64_t n;
     if (want >= kBufferSize / 2) {
-      struct iovec iov[2] = {{out + done, want}, {s.buffer(), to_block(s.host_pos(), want)}};
-      n = read_some(s.fd, iov, iov[1].iov_len ? 2 : 1);
+      n = host::read_some(s.fd, {out + done, want}, {s.buffer(), to_block(s.host_pos(), want)});
       if (n > 0) {
         size_t got = static_cast<size_t>(n);
         done += std::min(got, want);
@@ -240,10 +190,7 @@ size_t Stream::read(void* buffer, size_t bytes) {
 
 size_t Stream::write(const void* buffer, size_t bytes) {
   Impl& s = *impl_;
-  if (s.fd < 0 || !s.writable) {
-    error_ = s.fd < 0 ? Error::invalid_handle : Error::access_denied;
-    return 0;
-  }
+  if (!s.usable(s.writable, error_)) return 0;
   s.drop_read_ahead();
   const char* in = static_cast<const char*>(buffer);
   if (s.text) {
@@ -267,12 +214,11 @@ size_t Stream::write(const void* buffer, size_t bytes) {
     int64_t pos = s.host_pos();
     if (pos >= 0) keep = std::min(bytes, static_cast<size_t>((pos + static_cast<int64_t>(s.wlen + bytes)) % kBlock));
   }
-  struct iovec iov[2] = {{s.buffer(), s.wlen}, {const_cast<char*>(in), bytes - keep}};
   size_t total = s.wlen + bytes - keep;
-  int err = 0;
-  size_t written = write_all(s.fd, iov, 2, err);
+  Error e = Error::none;
+  size_t written = host::write_all(s.fd, {s.buffer(), s.wlen}, {in, bytes - keep}, e);
   if (written < total) {
-    error_ = write_error(err);
+    error_ = write_error(e);
     size_t mine = written > s.wlen ? written - s.wlen : 0;
     s.wlen = 0;
     return mine;
@@ -286,12 +232,8 @@ int Stream::get() {
   Impl& s = *impl_;
   auto next = [&]() -> int {
     if (s.rpos == s.rlen) {
-      if (s.fd < 0 || !s.readable) {
-        error_ = s.fd < 0 ? Error::invalid_handle : Error::access_denied;
-        return -1;
-      }
-      if (!s.flush(error_)) return -1;
-      ssize_t n = s.fill();
+      if (!s.usable(s.readable, error_) || !s.flush(error_)) return -1;
+      int64_t n = s.fill();
       if (n <= 0) {
         if (n < 0) error_ = Error::read_fault;
         else eof_ = true;
@@ -320,8 +262,10 @@ bool Stream::seek(int64_t offset, Origin origin) {
   Impl& s = *impl_;
   if (s.fd < 0 || !s.flush(error_)) return false;
   s.drop_read_ahead();
-  int whence = origin == Origin::start ? SEEK_SET : origin == Origin::current ? SEEK_CUR : SEEK_END;
-  if (::lseek(s.fd, static_cast<off_t>(offset), whence) < 0) return false;
+  const host::Whence whence = origin == Origin::start     ? host::Whence::start
+                              : origin == Origin::current ? host::Whence::current
+                                                          : host::Whence::end;
+  if (host::seek(s.fd, offset, whence) < 0) return false;
   eof_ = false;
   return true;
 }
@@ -329,9 +273,9 @@ bool Stream::seek(int64_t offset, Origin origin) {
 int64_t Stream::tell() {
   Impl& s = *impl_;
   if (s.fd < 0) return -1;
-  off_t pos = ::lseek(s.fd, 0, SEEK_CUR);
+  const int64_t pos = s.host_pos();
   if (pos < 0) return -1;
-  return static_cast<int64_t>(pos) - static_cast<int64_t>(s.rlen - s.rpos) + static_cast<int64_t>(s.wlen);
+  return pos - static_cast<int64_t>(s.rlen - s.rpos) + static_cast<int64_t>(s.wlen);
 }
 
 bool Stream::flush() {
@@ -345,7 +289,7 @@ bool Stream::close() {
   if (s.fd < 0) return false;
   s.flush(error_);
   // Some file systems report a failed write only when the file is closed.
-  if (::close(s.fd) != 0 && error_ == Error::none) error_ = write_error(errno);
+  if (Error e = host::close_file(s.fd); e != Error::none && error_ == Error::none) error_ = write_error(e);
   s.fd = -1;
   return error_ == Error::none;
 }
@@ -389,8 +333,7 @@ size_t copy_data(Stream& from, Stream& to, size_t bytes) {
         buf = t.buffer(kLargeBuffer);
         continue;
       }
-      struct iovec iov = {buf + t.wlen, std::min(space, bytes - done)};
-      const ssize_t got = read_some(f.fd, &iov, 1);
+      const int64_t got = host::read_some(f.fd, {buf + t.wlen, std::min(space, bytes - done)});
       if (got <= 0) {
         if (got < 0) from.error_ = Error::read_fault;
         else from.eof_ = true;
@@ -412,25 +355,24 @@ size_t copy_data(Stream& from, Stream& to, size_t bytes) {
   return done;
 }
 
+uint8_t attributes_of(bool directory, bool read_only) {
+  return static_cast<uint8_t>((directory ? attr_directory : attr_archive) | (read_only ? attr_read_only : 0));
+}
+
 Error get_attributes(const std::string& path, uint8_t& attributes) {
   attributes = 0;
   Resolved r;
   if (Error e = resolve(path, r); e != Error::none) return e;
-  struct stat st {};
-  if (!host::stat_path(r.host, st)) return Error::file_not_found;
-  attributes = S_ISDIR(st.st_mode) ? attr_directory : attr_archive;
-  if (host::read_only(st)) attributes |= attr_read_only;
+  const std::optional<host::Status> st = host::status(r.host);
+  if (!st) return Error::file_not_found;
+  attributes = attributes_of(st->directory, st->read_only);
   return Error::none;
 }
 
 Error set_read_only(const std::string& path, bool read_only) {
   Resolved r;
   if (Error e = resolve(path, r); e != Error::none) return e;
-  struct stat st {};
-  if (!host::stat_path(r.host, st)) return Error::file_not_found;
-  mode_t mode = st.st_mode & 07777;
-  mode = read_only ? (mode & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH)) : (mode | S_IWUSR);
-  return host::set_mode(r.host, mode);
+  return host::set_read_only(r.host, read_only);
 }
 
 }  // namespace dos

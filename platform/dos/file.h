@@ -69,6 +69,10 @@ enum Attribute : uint8_t {
   attr_archive = 0x20,
 };
 
+// The attributes DOS shows for a host entry: a directory or else an archive,
+// and read-only when the owner write bit is clear.
+uint8_t attributes_of(bool directory, bool read_only);
+
 Error get_attributes(const std::string& path, uint8_t& attributes);
 Error set_read_only(const std::string& path, bool read_only);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 
 #include "platform/dos/host.h"
@@ -32,22 +33,19 @@ Cache& cache() {
 }
 
 Stamp stamp_of(const std::string& dir) {
-  struct stat st {};
-  if (!host::stat_path(dir, st)) return {};
-  return {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim, true};
+  const std::optional<host::Status> st = host::status(dir);
+  if (!st) return {};
+  return {st->device, st->inode, st->size, st->modified, st->changed, true};
 }
 
-bool same_time(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
-
 bool same(const Stamp& a, const Stamp& b) {
-  return a.valid && b.valid && a.dev == b.dev && a.ino == b.ino && a.size == b.size && same_time(a.mtime, b.mtime) &&
-         same_time(a.ctime, b.ctime);
+  return a.valid && b.valid && a.dev == b.dev && a.ino == b.ino && a.size == b.size && a.mtime == b.mtime &&
+         a.ctime == b.ctime;
 }
 
 // A host name DOS sees that is not spelled in capitals: its DOS name, else empty.
 std::string other_spelling(const std::string& host_name) {
-  if (!is_dos_name(host_name)) return {};
-  std::string dos = dos_name(host_name);
+  std::string dos = visible_name(host_name);
   return dos == host_name ? std::string{} : dos;
 }
 
@@ -98,10 +96,7 @@ bool other_spellings(const std::string& dir, const std::string& name, std::vecto
   return true;
 }
 
-DirectoryChange::DirectoryChange(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  dir_ = slash == 0 ? "/" : path.substr(0, slash);
-  name_ = path.substr(slash + 1);
+DirectoryChange::DirectoryChange(const std::string& path) : dir_(host::parent(path)), name_(host::base_name(path)) {
   if (find(dir_)) before_ = stamp_of(dir_);
 }
 

@@ -12,21 +12,22 @@
 // can be missed so. Internal to platform/dos.
 #pragma once
 
-#include <sys/stat.h>
-
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include "platform/dos/host.h"
 
 namespace dos::detail {
 
 // Identity, size and change times of a host directory: while they stay the
 // same, so do its names. `valid` is false when it could not be read.
 struct Stamp {
-  dev_t dev = 0;
-  ino_t ino = 0;
-  off_t size = 0;
-  timespec mtime{};
-  timespec ctime{};
+  uint64_t dev = 0;
+  uint64_t ino = 0;
+  uint64_t size = 0;
+  host::Time mtime;
+  host::Time ctime;
   bool valid = false;
 };
 

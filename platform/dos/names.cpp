@@ -1,5 +1,6 @@
 #include "platform/dos/names.h"
 
+#include <algorithm>
 #include <array>
 
 namespace dos {
@@ -18,9 +19,26 @@ bool is_name_char(char c) {
   }
 }
 
+bool are_name_chars(std::string_view text) { return std::all_of(text.begin(), text.end(), is_name_char); }
+
+// A name split at its first dot into the name part and the extension.
+struct Split {
+  std::string_view base, ext;
+  bool dot = false;
+};
+
+Split split_name(std::string_view name) {
+  size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return {name, {}, false};
+  return {name.substr(0, dot), name.substr(dot + 1), true};
+}
+
 // A name as DOS keeps it in a directory entry: 8 places of name and 3 of
 // extension, padded with blanks.
-using Places = std::array<char, 11>;
+constexpr size_t kNamePlaces = 8;
+constexpr size_t kExtensionPlaces = 3;
+constexpr size_t kPlaces = kNamePlaces + kExtensionPlaces;
+using Places = std::array<char, kPlaces>;
 
 // A search pattern in 11 places: a character takes the next place of its field
 // (past the field's end it is dropped), a dot blanks the extension and moves on
@@ -30,18 +48,18 @@ Places pattern_places(std::string_view pattern) {
   Places p;
   p.fill(' ');
   size_t pos = 0;
-  size_t end = 8;  // end of the current field
+  size_t end = kNamePlaces;  // end of the current field
   bool starred = false;
   for (char c : pattern) {
     if (c == '.') {
-      for (size_t i = 8; i < 11; ++i) p[i] = ' ';
-      pos = 8;
-      end = 11;
+      for (size_t i = kNamePlaces; i < kPlaces; ++i) p[i] = ' ';
+      pos = kNamePlaces;
+      end = kPlaces;
       starred = false;
     } else if (starred) {
       continue;
     } else if (c == '*') {
-      for (size_t i = pos; i < 11; ++i) p[i] = '?';
+      for (size_t i = pos; i < kPlaces; ++i) p[i] = '?';
       starred = true;
     } else if (pos < end) {
       p[pos++] = upper(c);
@@ -59,29 +77,58 @@ std::string upper(std::string_view text) {
 }
 
 bool is_dos_name(std::string_view name) {
-  size_t dot = name.find('.');
-  std::string_view base = name.substr(0, dot);
-  std::string_view ext = dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1);
-  if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
-  if (dot != std::string_view::npos && ext.empty()) return false;  // "NAME." is no stored name
-  for (char c : base) if (!is_name_char(c)) return false;
-  for (char c : ext) if (!is_name_char(c)) return false;
-  return true;
+  const Split s = split_name(name);
+  if (s.base.empty() || s.base.size() > kNamePlaces || s.ext.size() > kExtensionPlaces) return false;
+  if (s.dot && s.ext.empty()) return false;  // "NAME." is no stored name
+  return are_name_chars(s.base) && are_name_chars(s.ext);
+}
+
+std::string visible_name(std::string_view host_name) {
+  return is_dos_name(host_name) ? upper(host_name) : std::string{};
 }
 
 std::string dos_name(std::string_view name) {
-  size_t dot = name.find('.');
-  std::string_view base = name.substr(0, dot);
-  std::string_view ext = dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1);
-  if (base.empty() || ext.find('.') != std::string_view::npos) return {};
-  for (char c : base) if (!is_name_char(c)) return {};
-  for (char c : ext) if (!is_name_char(c)) return {};
-  std::string out;
-  for (char c : base.substr(0, 8)) out += upper(c);
-  if (!ext.empty()) {
-    out += '.';
-    for (char c : ext.substr(0, 3)) out += upper(c);
+  const Split s = split_name(name);
+  // A second dot is no name character, so "A.B.C" has no stored name.
+  if (s.base.empty() || !are_name_chars(s.base) || !are_name_chars(s.ext)) return {};
+  std::string out = upper(s.base.substr(0, kNamePlaces));
+  if (!s.ext.empty()) out += "." + upper(s.ext.substr(0, kExtensionPlaces));
+  return out;
+}
+
+int drive_prefix(std::string_view path, std::string_view& rest) {
+  if (path.size() >= 2 && path[1] == ':')
+    if (int number = drive_number(path[0])) {
+      rest = path.substr(2);
+      return number;
+    }
+  rest = path;
+  return 0;
+}
+
+std::vector<std::string_view> components(std::string_view path) {
+  std::vector<std::string_view> out;
+  size_t start = 0;
+  for (size_t i = 0; i <= path.size(); ++i) {
+    if (i < path.size() && !is_separator(path[i])) continue;
+    if (i > start) out.push_back(path.substr(start, i - start));
+    start = i + 1;
   }
+  return out;
+}
+
+std::optional<std::string_view> extension(std::string_view path) {
+  std::string_view rest;
+  drive_prefix(path, rest);
+  const size_t cut = rest.find_last_of(kSeparators);
+  const Split s = split_name(cut == std::string_view::npos ? rest : rest.substr(cut + 1));
+  return s.dot ? std::optional<std::string_view>(s.ext) : std::nullopt;
+}
+
+std::string join_names(const std::vector<std::string>& names) {
+  if (names.empty()) return "\\";
+  std::string out;
+  for (const auto& n : names) out += "\\" + n;
   return out;
 }
 
@@ -89,7 +136,7 @@ bool wildcard_match(std::string_view pattern, std::string_view name) {
   Places p = pattern_places(pattern);
   // A stored name has no wildcards, so the same filling gives its places.
   Places n = pattern_places(name);
-  for (size_t i = 0; i < 11; ++i)
+  for (size_t i = 0; i < kPlaces; ++i)
     if (p[i] != '?' && p[i] != n[i]) return false;
   return true;
 }

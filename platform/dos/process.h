@@ -6,12 +6,23 @@
 // without COMSPEC).
 #pragma once
 
+#include <array>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/dos/error.h"
 
 namespace dos {
+
+// DOS runs a program by its extension. A name without one is tried with each
+// of these in turn, and a file made with one gets the host's execute bit.
+constexpr std::string_view kBatchExtension = "BAT";
+constexpr std::array<std::string_view, 3> kProgramExtensions = {"COM", "EXE", kBatchExtension};
+
+// True when the last name of `path` has one of those extensions (in
+// capitals, as resolve() spells a path).
+bool is_program_name(std::string_view path);
 
 // Runs `name` and waits; `exit_code` gets the child's code. file_not_found
 // when no candidate exists.

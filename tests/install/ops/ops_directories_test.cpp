@@ -3,6 +3,7 @@
 
 #include "install/script/codes.h"
 #include "ops_fixture.h"
+#include "platform/dos/directories.h"
 
 namespace fs = std::filesystem;
 

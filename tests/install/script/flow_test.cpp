@@ -13,6 +13,7 @@
 #include "install/script/tokenizer.h"
 #include "install/startup.h"
 #include "install/state.h"
+#include "platform/dos/directories.h"
 #include "platform/dos/drives.h"
 #include "platform/screen/memory_backend.h"
 #include "platform/textui/system.h"

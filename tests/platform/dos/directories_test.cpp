@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "drive_fixture.h"
-#include "platform/dos/drives.h"
+#include "platform/dos/directories.h"
 
 namespace fs = std::filesystem;
 

@@ -280,6 +280,40 @@ TEST_F(DosFile, WritingOverTheSourceIsRefused) {
   EXPECT_EQ(read_all(*source, 16), "source");
 }
 
+// A stream refuses a transfer that its mode does not allow, and every one
+// once it is closed; nothing reaches the file.
+TEST_F(DosFile, TransfersOutsideTheModeRefused) {
+  c.write("F.TXT", "data");
+  struct Row {
+    const char* mode;
+    bool closed;
+    const char* transfer;  // "read", "get" or "write"
+    Error error;
+  };
+  const Row rows[] = {
+      {"rb", false, "write", Error::access_denied}, {"wb", false, "read", Error::access_denied},
+      {"wt", false, "get", Error::access_denied},   {"rb", true, "read", Error::invalid_handle},
+      {"rt", true, "get", Error::invalid_handle},   {"rb+", true, "write", Error::invalid_handle},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.mode) + (row.closed ? " closed, " : ", ") + row.transfer);
+    auto s = Stream::open(row.mode[0] == 'w' ? "NEW.TXT" : "F.TXT", row.mode);
+    ASSERT_NE(s, nullptr);
+    if (row.closed) {
+      ASSERT_TRUE(s->close());
+    }
+    char buf[4];
+    const std::string transfer = row.transfer;
+    const long moved = transfer == "read" ? static_cast<long>(s->read(buf, sizeof buf))
+                       : transfer == "get" ? (s->get() < 0 ? 0 : 1)
+                                           : static_cast<long>(s->write("x", 1));
+    EXPECT_EQ(moved, 0);
+    EXPECT_EQ(s->error(), row.error);
+    EXPECT_FALSE(s->eof());
+  }
+  EXPECT_EQ(c.read("F.TXT"), "data");
+}
+
 TEST_F(DosFile, ProgramsGetTheExecuteBit) {
   for (const char* name : {"A.COM", "b.exe", "C.BAT", "D.TXT"}) {
     auto s = Stream::open(name, "wb");

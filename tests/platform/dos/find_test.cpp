@@ -4,6 +4,7 @@
 #include <string>
 
 #include "drive_fixture.h"
+#include "platform/dos/directories.h"
 #include "platform/dos/file.h"
 
 namespace fs = std::filesystem;

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <string_view>
+
 namespace {
 
 TEST(DosNames, WildcardMatch) {
@@ -54,6 +58,22 @@ TEST(DosNames, ValidNames) {
       {"caf\xc3\xa9", false}, {"", false},        {"A*", false},       {"CON:", false},
   };
   for (const Row& r : rows) EXPECT_EQ(dos::is_dos_name(r.name), r.valid) << r.name;
+}
+
+TEST(DosNames, ExtensionOfTheLastName) {
+  struct Row {
+    const char* path;
+    const char* extension;  // null: the last name has no dot
+  };
+  const Row rows[] = {
+      {"SETUP.EXE", "EXE"}, {"C:\\GAMES\\RUN.BAT", "BAT"}, {"c:x.com", "com"}, {"..\\dir/prog.exe", "exe"},
+      {"X.", ""},           {"C:\\DIR.X\\PROG", nullptr}, {"..\\x", nullptr},  {"C:", nullptr},
+  };
+  auto shown = [](std::optional<std::string_view> ext) { return ext ? "." + std::string(*ext) : "no dot"; };
+  for (const Row& r : rows) {
+    const auto expected = r.extension ? std::optional<std::string_view>(r.extension) : std::nullopt;
+    EXPECT_EQ(shown(dos::extension(r.path)), shown(expected)) << r.path;
+  }
 }
 
 TEST(DosNames, StoredName) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "drive_fixture.h"
+#include "platform/dos/directories.h"
 
 namespace fs = std::filesystem;
 

@@ -1,13 +1,13 @@
-#include <unistd.h>
+#include "platform/dos/resolve.h"
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
 
 #include "drive_fixture.h"
+#include "platform/dos/directories.h"
 #include "platform/dos/drives.h"
 #include "platform/dos/file.h"
 #include "platform/dos/find.h"
@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using DosPaths = DosDrive;
+using DosResolve = DosDrive;
 
 std::string host_of(const std::string& path, bool create = false) {
   dos::Resolved r;
@@ -24,7 +24,7 @@ std::string host_of(const std::string& path, bool create = false) {
   return e == dos::Error::none ? r.host : "error " + std::to_string(static_cast<int>(e));
 }
 
-TEST_F(DosPaths, RelativeToEachDrivesDirectory) {
+TEST_F(DosResolve, RelativeToEachDrivesDirectory) {
   TempDir d;
   fs::create_directories(c / "GAMES/DEMO");
   fs::create_directories(d / "DATA");
@@ -48,12 +48,12 @@ TEST_F(DosPaths, RelativeToEachDrivesDirectory) {
   EXPECT_TRUE(r.exists && r.directory);
 }
 
-TEST_F(DosPaths, DotDotStopsAtTheRoot) {
+TEST_F(DosResolve, DotDotStopsAtTheRoot) {
   EXPECT_EQ(host_of("..\\..\\X.TXT", true), (c / "X.TXT").string());
   EXPECT_EQ(host_of("C:\\..\\..", false), c.str());
 }
 
-TEST_F(DosPaths, CaseBlindExactSpellingFirst) {
+TEST_F(DosResolve, CaseBlindExactSpellingFirst) {
   fs::create_directories(c / "Games/demo");
   c.write("Games/demo/ReadMe.Txt", "x");
   c.write("twice.txt", "lower");
@@ -67,7 +67,7 @@ TEST_F(DosPaths, CaseBlindExactSpellingFirst) {
 
 // Lookups keep what they learn of a directory; whatever changes it between
 // calls, this layer or another program, the next lookup sees the change.
-TEST_F(DosPaths, LookupsFollowChangesBetweenCalls) {
+TEST_F(DosResolve, LookupsFollowChangesBetweenCalls) {
   fs::create_directories(c / "DIR");
   c.write("DIR/gone.txt", "");
   c.write("DIR/Pair.Txt", "");
@@ -110,7 +110,7 @@ TEST_F(DosPaths, LookupsFollowChangesBetweenCalls) {
   EXPECT_EQ(host_of("DIR\\ARRIVED.TXT"), (c / "DIR/ARRIVED.TXT").string());
 }
 
-TEST_F(DosPaths, EightThreeCutAndInvisibleLongNames) {
+TEST_F(DosResolve, EightThreeCutAndInvisibleLongNames) {
   c.write("longfilename.txt", "host only");
   EXPECT_EQ(host_of("LONGFILENAME.TXT"), "error 2") << "the cut name LONGFILE.TXT does not exist";
   EXPECT_EQ(host_of("LongFileName.Text", true), (c / "LONGFILE.TEX").string());
@@ -121,7 +121,7 @@ TEST_F(DosPaths, EightThreeCutAndInvisibleLongNames) {
   EXPECT_EQ(host_of("A.B.C", true), "error 3");
 }
 
-TEST_F(DosPaths, LongerThanSixtyThreeRefused) {
+TEST_F(DosResolve, LongerThanSixtyThreeRefused) {
   std::string dots;
   for (int i = 0; i < 30; ++i) dots += ".\\";
   std::string ok = "C:" + dots + "A";  // 63 characters
@@ -141,7 +141,7 @@ TEST_F(DosPaths, LongerThanSixtyThreeRefused) {
   EXPECT_EQ(host_of("X", true), "error 3");
 }
 
-TEST_F(DosPaths, LinksNotFollowedOutOfTheDrive) {
+TEST_F(DosResolve, LinksNotFollowedOutOfTheDrive) {
   TempDir outside;
   outside.write("secret.txt", "keep");
   fs::create_directories(c / "inner");
@@ -166,60 +166,6 @@ TEST_F(DosPaths, LinksNotFollowedOutOfTheDrive) {
   EXPECT_EQ(outside.read("secret.txt"), "keep");
   EXPECT_FALSE(fs::exists(outside / "absent.txt"));
   EXPECT_FALSE(fs::exists(outside / "NEW.TXT"));
-}
-
-TEST_F(DosPaths, UnmappedDrive) {
-  EXPECT_EQ(host_of("Q:\\X.TXT", true), "error 15");
-  EXPECT_EQ(dos::select_drive(17), dos::Error::invalid_drive);
-  EXPECT_EQ(dos::select_drive(0), dos::Error::invalid_drive);
-  EXPECT_EQ(dos::current_directory(17), std::nullopt);
-  EXPECT_EQ(dos::current_drive(), 3);
-}
-
-// The drive table built from the environment and argv[0].
-class DosStartup : public ::testing::Test {
- protected:
-  void SetUp() override {
-    for (char l = 'A'; l <= 'Z'; ++l) unsetenv((std::string("DOS_DRIVE_") + l).c_str());
-    saved_ = fs::current_path();
-    fs::create_directories(t / "kit");
-    fs::create_directories(t / "work/sub");
-    fs::create_symlink("/bin/true", t / "kit/install");  // a link to a binary elsewhere
-  }
-  void TearDown() override { fs::current_path(saved_); }
-  TempDir t;
-  fs::path saved_;
-};
-
-TEST_F(DosStartup, DefaultsPlaceTheProgramOnA) {
-  fs::current_path(t / "work");
-  dos::init_drives((t / "kit/install").c_str());
-  EXPECT_EQ(dos::program_path(), "A:\\INSTALL");
-  EXPECT_EQ(dos::drive_root('A'), (t / "kit").string());
-  EXPECT_EQ(dos::drive_root('C'), (t / "work").string());
-  EXPECT_EQ(dos::drive_root('B'), std::nullopt);
-  EXPECT_EQ(dos::current_drive(), 3);
-  EXPECT_EQ(*dos::current_directory(), "\\");
-}
-
-TEST_F(DosStartup, MappedDrivesFromTheEnvironment) {
-  setenv("DOS_DRIVE_A", (t / "other").c_str(), 1);
-  setenv("DOS_DRIVE_D", t.str().c_str(), 1);
-  setenv("DOS_DRIVE_C", "/", 1);
-  fs::current_path(t / "work/sub");
-  dos::init_drives("../../kit/install");
-  EXPECT_EQ(dos::program_path(), "D:\\KIT\\INSTALL");
-  EXPECT_EQ(dos::current_drive(), 4) << "the longest match holding the host directory";
-  EXPECT_EQ(*dos::current_directory(), "\\WORK\\SUB");
-  EXPECT_EQ(*dos::current_directory(3), "\\");
-}
-
-TEST_F(DosStartup, ProgramOutsideEveryDriveTakesTheFirstFreeLetter) {
-  setenv("DOS_DRIVE_A", (t / "work").c_str(), 1);
-  fs::current_path(t / "work");
-  dos::init_drives((t / "kit/install").c_str());
-  EXPECT_EQ(dos::program_path(), "B:\\INSTALL");
-  EXPECT_EQ(dos::current_drive(), 1);
 }
 
 }  // namespace

@@ -1,0 +1,25 @@
+// Directories and the calls on names in them: make, change and remove a
+// directory, rename and delete a file, and the free space of a drive.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/dos/error.h"
+
+namespace dos {
+
+// Changes the current directory of the path's drive (not the current drive).
+Error change_directory(const std::string& path);
+Error make_directory(const std::string& path);
+Error remove_directory(const std::string& path);
+
+// Renames or moves a file within one drive (DOS lets a read-only file be
+// renamed). A new name on another drive gives not_same_device.
+Error rename_file(const std::string& from, const std::string& to);
+Error delete_file(const std::string& path);
+
+// Free space of a drive (0 = current, 1 = A) in bytes, from statvfs.
+Error free_space(int drive, uint64_t& bytes);
+
+}  // namespace dos
