@@ -1,7 +1,9 @@
 #include "platform/dos/file.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -26,6 +28,20 @@ constexpr int64_t kBlock = 64 * 1024;
 // has a large transfer; the buffer grows to it then.
 constexpr size_t kLargeBuffer = 1024 * 1024;
 
+// The host's copies to and from memory that starts on a page run at twice
+// the speed of copies to and from memory that does not, so every buffer of a
+// stream starts on one.
+constexpr size_t kPage = 4096;
+struct FreeBuffer {
+  void operator()(char* p) const { std::free(p); }
+};
+using Buffer = std::unique_ptr<char[], FreeBuffer>;
+Buffer page_aligned(size_t size) {
+  char* p = static_cast<char*>(std::aligned_alloc(kPage, (size + kPage - 1) / kPage * kPage));
+  if (!p) throw std::bad_alloc();
+  return Buffer(p);
+}
+
 // A write the host refused: for want of space, or else a write fault.
 Error write_error(Error host_error) { return host_error == Error::disk_full ? host_error : Error::write_fault; }
 
@@ -43,7 +59,7 @@ struct Stream::Impl {
   bool writable = false;
   bool append = false;
   bool text = false;
-  std::unique_ptr<char[]> buf;  // taken when first needed
+  Buffer buf;  // taken when first needed
   size_t cap = 0;
   size_t rpos = 0, rlen = 0;  // unread bytes of the last fill
   size_t wlen = 0;            // bytes written but not yet passed to the host
@@ -60,7 +76,7 @@ struct Stream::Impl {
   // grows: one that holds bytes already has the default size.
   char* buffer(size_t size = kBufferSize) {
     if (cap < size) {
-      buf = std::make_unique_for_overwrite<char[]>(size);
+      buf = page_aligned(size);
       cap = size;
     }
     return buf.get();
