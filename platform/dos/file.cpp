@@ -198,6 +198,7 @@ std::unique_ptr<Stream> Stream::open(const std::string& path, const char* mode, 
   s->impl_->writable = how.write;
   s->impl_->append = m[0] == 'a';
   s->impl_->text = text;
+  s->impl_->at = how.append ? -1 : 0;  // a new descriptor starts at 0; an append's moves to the end
   if (error) *error = Error::none;
   return s;
 }
