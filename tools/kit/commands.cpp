@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <tuple>
@@ -217,7 +218,11 @@ int pack(const std::string& archive_path, const std::string& dir, std::ostream& 
   std::string error;
   if (!fs::is_directory(dir)) return err << "kit: " << dir << ": not a directory\n", 1;
   if (!collect(dir, archive_path, files, error)) return err << "kit: " << error << "\n", 1;
-  if (!write_archive(archive_path, files, 0, error)) return err << "kit: " << error << "\n", 1;
+  // KIT_THREADS limits the threads (on a shared machine, say); the archive
+  // is the same on any number.
+  const char* threads = std::getenv("KIT_THREADS");
+  const unsigned count = threads ? static_cast<unsigned>(std::strtoul(threads, nullptr, 10)) : 0;
+  if (!write_archive(archive_path, files, count, error)) return err << "kit: " << error << "\n", 1;
   return 0;
 }
 
