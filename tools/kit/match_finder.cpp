@@ -200,17 +200,19 @@ void find_matches(const MatchWindow& in, uint64_t from, uint64_t to, uint8_t* lo
 
 MatchDistances::MatchDistances(MatchKernel kernel)
     : kernel_(kernel == MatchKernel::best || !available(kernel) ? best_kernel() : kernel) {
-  std::fill(std::begin(head_), std::end(head_), -1);
+  std::fill(std::begin(head_), std::end(head_), kNone);
 }
 
 size_t MatchDistances::distance(const MatchWindow& in, uint64_t i, unsigned length) {
   auto at = [&](uint64_t g) { return in.bytes + (static_cast<int64_t>(g) - in.first); };
   // Positions further back than the window are not wanted.
   next_ = std::max<uint64_t>(next_, i > 1024 ? i - 1024 : 0);
-  for (; next_ < i; ++next_) {
-    const uint32_t h = hash3(at(next_));
+  for (const uint8_t* p = at(next_); next_ < i; ++next_, ++p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);  // a match at i reads past i + 2, so this is there
+    const uint32_t h = ((v & 0xFFFFFF) * 2654435761u) >> 20;
     before_[next_ % kRing] = head_[h];
-    head_[h] = static_cast<int64_t>(next_);
+    head_[h] = static_cast<uint32_t>(next_);
   }
   const uint8_t* here = at(i);
   size_t d = 0;
@@ -224,11 +226,10 @@ size_t MatchDistances::distance(const MatchWindow& in, uint64_t i, unsigned leng
   } else {
     // The chain of i's hash, nearest first: every text that shares i's first
     // three bytes is on it. Most fail on their last byte.
-    for (int64_t x = head_[hash3(here)]; x >= 0 && i - static_cast<uint64_t>(x) <= 1024;
-         x = before_[static_cast<uint64_t>(x) % kRing]) {
-      const uint64_t back = i - static_cast<uint64_t>(x);
-      if (back < 2 || at(static_cast<uint64_t>(x))[length - 1] != here[length - 1]) continue;
-      if (std::memcmp(at(static_cast<uint64_t>(x)), here, length) == 0) {
+    for (uint32_t x = head_[hash3(here)]; x != kNone && i - x <= 1024; x = before_[x % kRing]) {
+      const uint64_t back = i - x;
+      if (back < 2 || at(x)[length - 1] != here[length - 1]) continue;
+      if (std::memcmp(at(x), here, length) == 0) {
         d = back;
         break;
       }

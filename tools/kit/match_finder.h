@@ -48,8 +48,9 @@ class MatchDistances {
 
  private:
   static constexpr size_t kBuckets = 4096, kRing = 2048;
+  static constexpr uint32_t kNone = UINT32_MAX;  // no input has a position this far
   MatchKernel kernel_;
   uint64_t next_ = 0;        // the next position to put in the chains
-  int64_t head_[kBuckets];   // the last position of each hash, or -1
-  int64_t before_[kRing];    // for position x, at x % kRing, the one before it with its hash
+  uint32_t head_[kBuckets];  // the last position of each hash, or kNone
+  uint32_t before_[kRing];   // for position x, at x % kRing, the one before it with its hash
 };
