@@ -82,14 +82,27 @@ void Display::resume() {
 
 bool Display::too_small() const { return out_.rows() < kRows || out_.cols() < kColumns; }
 
+bool Display::to_grid(int& x, int& y) const {
+  if (showing_message_ || !shown_valid_) return false;
+  int gx = x - left_, gy = y - top_;
+  if (gx < 0 || gx >= kColumns || gy < 0 || gy >= kRows) return false;
+  x = gx;
+  y = gy;
+  return true;
+}
+
 void Display::draw() {
   if (too_small()) {
-    if (!showing_message_) show_message();
+    if (!showing_message_ || resized()) show_message();
     return;
   }
-  if (showing_message_ || !shown_valid_) {
+  if (showing_message_ || !shown_valid_ || resized()) {
     showing_message_ = false;
     shown_valid_ = false;
+    cols_ = out_.cols();
+    rows_ = out_.rows();
+    left_ = (cols_ - kColumns) / 2;
+    top_ = (rows_ - kRows) / 2;
     out_.clear();
   }
   draw_changes();
@@ -100,18 +113,20 @@ void Display::draw_changes() {
     for (int x = 0; x < kColumns; ++x) {
       const Cell& c = last_[y][x];
       if (shown_valid_ && shown_[y][x] == c) continue;
-      out_.put(x, y, cp437_to_unicode(c.ch), style_of(c.attr));
+      out_.put(left_ + x, top_ + y, cp437_to_unicode(c.ch), style_of(c.attr));
     }
   std::memcpy(&shown_, &last_, sizeof shown_);
   shown_valid_ = true;
   bool on_grid = cursor_x_ >= 0 && cursor_x_ < kColumns && cursor_y_ >= 0 && cursor_y_ < kRows;
-  out_.place_cursor(cursor_x_, cursor_y_, cursor_visible_ && on_grid);
+  out_.place_cursor(left_ + cursor_x_, top_ + cursor_y_, cursor_visible_ && on_grid);
   out_.flush();
 }
 
 void Display::show_message() {
   showing_message_ = true;
   shown_valid_ = false;
+  cols_ = out_.cols();
+  rows_ = out_.rows();
   out_.clear();
   int width = static_cast<int>(kTooSmall.size());
   int x = out_.cols() > width ? (out_.cols() - width) / 2 : 0;

@@ -1,7 +1,8 @@
 // The grid on a terminal, without curses: the display keeps what the
 // terminal shows, sends only the cells that changed, maps the PC colours to
-// what the terminal has and the CP437 bytes to their glyphs, and shows a
-// message while the terminal is smaller than the grid. It writes through a
+// what the terminal has and the CP437 bytes to their glyphs, stands the grid
+// centred in a larger terminal with the rest blank, and shows a message
+// while the terminal is smaller than the grid. It writes through a
 // TerminalWriter, which the terminal backend implements with curses and
 // tests with a recording fake.
 #pragma once
@@ -62,7 +63,8 @@ class Display {
   Style style_of(uint8_t attr) const;
 
   // Shows the grid and the cursor, sending only the cells that differ from
-  // what the terminal shows.
+  // what the terminal shows; after a change of the terminal's size, all of
+  // it in its new place.
   void present(const Grid& grid, int cursor_x, int cursor_y, bool cursor_visible);
   // Draws the last grid again in full: after a resize, or when the terminal
   // was given back for a while.
@@ -71,12 +73,17 @@ class Display {
   void suspend() { suspended_ = true; }
   void resume();
 
+  // The grid cell under a cell of the terminal (a mouse report); false
+  // outside the grid, and while the message shows.
+  bool to_grid(int& x, int& y) const;
+
   // The text shown while the terminal is smaller than the grid.
   static constexpr std::string_view kTooSmall = "Please make the terminal at least 80 x 25";
 
  private:
   short pair_of(int fg, int bg) const;
   bool too_small() const;
+  bool resized() const { return out_.cols() != cols_ || out_.rows() != rows_; }
   void draw();
   void draw_changes();
   void show_message();
@@ -87,6 +94,8 @@ class Display {
   Grid shown_ = {};  // what the terminal shows
   bool shown_valid_ = false;
   bool showing_message_ = false;
+  int cols_ = 0, rows_ = 0;  // the terminal's size at the last full drawing or message
+  int left_ = 0, top_ = 0;   // where the grid stands on it
   bool suspended_ = false;
   int cursor_x_ = 0, cursor_y_ = 0;
   bool cursor_visible_ = false;

@@ -259,7 +259,7 @@ class TerminalBackend : public Backend {
   void read_mouse() {
     port::Mouse m;
     if (!port::read_mouse(m)) return;
-    if (m.x < 0 || m.x >= kColumns || m.y < 0 || m.y >= kRows) return;
+    if (!display_.to_grid(m.x, m.y)) return;
     if (m.press) {
       push_mouse(MouseAction::press, m.x, m.y, m.button);
       // A second press on the same cell soon after the first is a double click.

@@ -1,6 +1,6 @@
 // The display on a recording terminal: what it sends after a change, in each
-// colour mode, after a resize, while the terminal is too small, and while it
-// is lent out.
+// colour mode, in a larger terminal and after a resize, while the terminal is
+// too small, and while it is lent out.
 #include "platform/screen/display.h"
 
 #include <gtest/gtest.h>
@@ -297,6 +297,99 @@ TEST(ScreenDisplay, StyleOfEachAttributeInEachMode) {
   mono.present(g, 0, 0, false);
   ASSERT_EQ(mono_out.puts.size(), 2000u);
   EXPECT_EQ(mono_out.puts[2 * 80 + 5], (Put{5, 2, U'x', Style{true, true, 0}}));
+}
+
+TEST(ScreenDisplay, GridStandsCentredInALargerTerminal) {
+  struct Case {
+    int cols, rows;
+    int left, top;
+  } cases[] = {{80, 25, 0, 0}, {81, 26, 0, 0}, {83, 28, 1, 1}, {90, 30, 5, 2}, {200, 60, 60, 17}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.cols << " x " << c.rows);
+    RecordingWriter out(c.cols, c.rows);
+    Display display(out);
+    Grid g;
+    blank(g);
+    for (auto& row : g)
+      for (Cell& cell : row) cell.ch = 0xB1;
+    display.present(g, 79, 24, true);
+    EXPECT_EQ(out.take_verbs(), (Verbs{"clear", "put 2000", "cursor", "flush"}));
+    const std::vector<Put> puts = out.take_puts();
+    EXPECT_EQ(puts.front().x, c.left);
+    EXPECT_EQ(puts.front().y, c.top);
+    EXPECT_EQ(puts.back().x, c.left + 79);
+    EXPECT_EQ(puts.back().y, c.top + 24);
+    EXPECT_EQ(out.cursor.x, c.left + 79);
+    EXPECT_EQ(out.cursor.y, c.top + 24);
+    // The terminal around the grid stays blank.
+    for (int y = 0; y < c.rows; ++y)
+      for (int x = 0; x < c.cols; ++x) {
+        bool on_grid = x >= c.left && x < c.left + 80 && y >= c.top && y < c.top + 25;
+        ASSERT_EQ(out.picture(x, y, 1, 1), on_grid ? "\n▒\n" : "\n\n") << x << "," << y;
+      }
+    // A change goes to its place.
+    g[3][7].ch = 'x';
+    display.present(g, 0, 0, false);
+    EXPECT_EQ(out.take_puts(), (std::vector<Put>{{c.left + 7, c.top + 3, U'x', display.style_of(0x07)}}));
+  }
+}
+
+TEST(ScreenDisplay, PresentAfterTheTerminalChangedSizeDrawsAllInTheNewPlace) {
+  RecordingWriter out(80, 25);
+  Display display(out);
+  Grid g;
+  draw_sample(blank(g));
+  display.present(g, 0, 0, false);
+  out.take_verbs();
+  out.resize(84, 27);
+  display.present(g, 0, 0, false);
+  EXPECT_EQ(out.take_verbs(), (Verbs{"clear", "put 2000", "cursor", "flush"}));
+  EXPECT_EQ(out.picture(0, 0, 9, 5), R"(
+
+  ╔════╗
+  ║► Ok║
+  ╚════╝
+
+)");
+  // Smaller than the grid: the message, and again for each new size.
+  out.resize(60, 20);
+  display.present(g, 0, 0, false);
+  out.resize(70, 20);
+  display.present(g, 0, 0, false);
+  EXPECT_EQ(out.take_verbs(), (Verbs{"clear", "text", "cursor", "flush", "clear", "text", "cursor", "flush"}));
+  EXPECT_EQ(out.texts.back().x, 14);
+}
+
+TEST(ScreenDisplay, MouseCellsOfTheTerminalBecomeCellsOfTheGrid) {
+  RecordingWriter out(90, 30);
+  Display display(out);
+  int x = 5, y = 2;
+  EXPECT_FALSE(display.to_grid(x, y)) << "nothing is shown yet";
+  Grid g;
+  display.present(blank(g), 0, 0, false);
+  struct Case {
+    int x, y;
+    bool on_grid;
+    int grid_x, grid_y;
+  } cases[] = {
+      {5, 2, true, 0, 0},   {84, 26, true, 79, 24}, {15, 6, true, 10, 4}, {4, 2, false, 0, 0},
+      {85, 10, false, 0, 0}, {10, 1, false, 0, 0},  {10, 27, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    x = c.x;
+    y = c.y;
+    EXPECT_EQ(display.to_grid(x, y), c.on_grid) << c.x << "," << c.y;
+    if (c.on_grid) {
+      EXPECT_EQ(x, c.grid_x);
+      EXPECT_EQ(y, c.grid_y);
+    }
+  }
+  // While the message shows, a click is on nothing.
+  out.resize(70, 20);
+  display.repaint();
+  x = 10;
+  y = 10;
+  EXPECT_FALSE(display.to_grid(x, y));
 }
 
 TEST(ScreenDisplay, TooSmallTerminalShowsAMessageUntilARepaintFindsItLargeEnough) {

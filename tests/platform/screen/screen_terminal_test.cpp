@@ -4,7 +4,6 @@
 #include <signal.h>
 
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "temp_dir.h"
@@ -250,13 +249,22 @@ TEST_F(ScreenTerminal, TooSmallTerminalShowsMessageUntilResized) {
   EXPECT_EQ(screen.find("Please make"), std::string::npos) << screen;
   EXPECT_NE(screen.find("key 00 48"), std::string::npos) << screen;
   EXPECT_NE(screen.find("resizes 1"), std::string::npos) << screen;
-  // The grid stands at the top left; the rest stays blank.
-  std::istringstream rows(screen);
-  std::string first;
-  std::getline(rows, first);
-  EXPECT_EQ(first.rfind("╔", 0), 0u) << first;
-  EXPECT_NE(first.find("╗"), std::string::npos);
-  EXPECT_EQ(first.substr(first.find("╗") + std::string("╗").size()).find_first_not_of(' '), std::string::npos);
+  // The grid stands centred, 5 columns in and 2 rows down; the rest stays blank.
+  Pane pane = Pane::capture(*s);
+  EXPECT_EQ(pane.picture(0, 0, 8, 4), "\n\n\n     ╔══\n     ║ S\n") << pane.picture();
+  EXPECT_EQ(pane.picture(82, 25, 8, 5), "\n  ║\n══╝\n\n\n\n") << pane.picture();
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 90; ++x) {
+      if (x >= 5 && x < 85 && y >= 2 && y < 27) continue;
+      ASSERT_EQ(pane.cell(x, y).ch, U' ') << x << "," << y;
+    }
+  // A click is reported in cells of the grid, and nothing for one beside it.
+  s->send_text("\033[<0;16;7M\033[<0;16;7m");
+  EXPECT_TRUE(s->wait_for("mouse 1 1 10,4")) << s->capture();
+  s->send_text("\033[<0;3;7M\033[<0;3;7m");
+  s->send_keys({"F2"});
+  ASSERT_TRUE(echoed(*s, "00 3C"));
+  EXPECT_NE(s->capture().find("mouse 1 1 10,4"), std::string::npos) << s->capture();
   ASSERT_TRUE(s->resize(80, 24));
   EXPECT_TRUE(s->wait_for("Please make the terminal at least 80 x 25")) << s->capture();
   ASSERT_TRUE(s->resize(80, 25));
