@@ -147,6 +147,25 @@ TEST_F(TextuiTest, ClassTableTakesAProgramClassInTheFreeRowOnly) {
   EXPECT_EQ(class_def(20), nullptr);
 }
 
+// A class without a procedure of its own behaves as its base.
+TEST_F(TextuiTest, ClassesWithoutAProcedureBehaveAsTheirBase) {
+  Window spin = create_window(SPINBUTTON, nullptr, 0, 0, 4, 10, nullptr, nullptr, nullptr, 0);  // LISTBOX's
+  ASSERT_NE(spin, nullptr);
+  send_message(spin, MSG_ADDTEXT, reinterpret_cast<Param>("one"));
+  send_message(spin, MSG_ADDTEXT, reinterpret_cast<Param>("two"));
+  send_message(spin, MSG_LB_SETSELECTION, 1);
+  EXPECT_EQ(send_message(spin, MSG_LB_GETSELECTION), 1);
+  Window check = create_window(CHECKBOX, nullptr, 0, 5, 1, 10, nullptr, nullptr, nullptr, 0);  // TEXTBOX's
+  send_message(check, MSG_SETTEXT, reinterpret_cast<Param>("ticked"));
+  EXPECT_EQ(text_of(check), "ticked\n");
+  Window box = create_window(BOX, nullptr, 0, 8, 1, 10, nullptr, nullptr, nullptr, 0);  // NORMAL's
+  EXPECT_EQ(send_message(box, MSG_LB_GETSELECTION), 0);
+  // A message box is a dialog: a close without force becomes a Cancel.
+  Window message = create_window(MESSAGEBOX, "", 20, 5, 6, 30, nullptr, nullptr, nullptr, 0);
+  close_window(message, false);
+  EXPECT_TRUE(is_window(message));
+}
+
 // HH:MM:SS
 bool is_clock(const std::string& t) {
   if (t.size() != 8 || t[2] != ':' || t[5] != ':') return false;
