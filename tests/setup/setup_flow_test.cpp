@@ -9,6 +9,7 @@
 #include "setup/devices.h"
 #include "setup/flow.h"
 #include "setup_fixture.h"
+#include "setup_pictures.h"
 
 namespace {
 
@@ -72,33 +73,7 @@ class SetupFlowTest : public SetupTest {
 TEST_F(SetupFlowTest, FirstRunOpensOnPcSpeakerAndSaveWrites110) {
   ASSERT_FALSE(find("miralune.cfg"));
   at_wait([&] {
-    EXPECT_EQ(rows(1, 25), R"(
-
-                          ╔════════════════════════╗
-                          ║ Miralune Setup Program ║
-                          ╚════════════════════════╝
-
-          Select the sound card or device to use for sound effects.
-
-                         ╔═════════════════════════╗
-                         ║ No Sound Effects        ║
-                         ║ PC Speaker              ║
-                         ║ Adlib Music Card        ║
-                         ║ Adlib Gold              ║
-                         ║ Sound Blaster           ║
-                         ║ Sound Blaster Pro       ║
-                         ║ Talix Parlette          ║
-                         ║ Talix Kestrone          ║
-                         ║ Talix Brennor II        ║
-                         ║ Lantastic Voice Adapter ║
-                         ║ Echo II                 ║
-                         ╚════════ ↓ more ↓ ═══════╝
-
-            Use the Up and Down arrow keys to make your selection.
-
-         Press Enter to select an item or press Esc to cancel Setup.
-
-)");
+    EXPECT_EQ(rows(1, 25), kFirstScreen);
     EXPECT_EQ(attr_at(29, 3), 0x1F);
     EXPECT_EQ(attr_at(27, 3), 0x13);
     EXPECT_EQ(attr_at(1, 1), 0x1E);

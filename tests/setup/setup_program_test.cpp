@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "setup_pictures.h"
 #include "temp_dir.h"
 #include "tmux_pane.h"
 #include "tmux_session.h"
@@ -118,33 +119,7 @@ TEST(SetupProgram, RunInARealTerminal) {
   ASSERT_TRUE(s.wait_for_all({"↓ more ↓", "Press Enter to select an item or press Esc to cancel Setup."})) << s.capture();
 
   Pane pane = Pane::capture(s);
-  EXPECT_EQ(pane.picture(0, 0, 80, 25), R"(
-
-                          ╔════════════════════════╗
-                          ║ Miralune Setup Program ║
-                          ╚════════════════════════╝
-
-          Select the sound card or device to use for sound effects.
-
-                         ╔═════════════════════════╗
-                         ║ No Sound Effects        ║
-                         ║ PC Speaker              ║
-                         ║ Adlib Music Card        ║
-                         ║ Adlib Gold              ║
-                         ║ Sound Blaster           ║
-                         ║ Sound Blaster Pro       ║
-                         ║ Talix Parlette          ║
-                         ║ Talix Kestrone          ║
-                         ║ Talix Brennor II        ║
-                         ║ Lantastic Voice Adapter ║
-                         ║ Echo II                 ║
-                         ╚════════ ↓ more ↓ ═══════╝
-
-            Use the Up and Down arrow keys to make your selection.
-
-         Press Enter to select an item or press Esc to cancel Setup.
-
-)");
+  EXPECT_EQ(pane.picture(0, 0, 80, 25), kFirstScreen);
 
   // A terminal may draw a run of blanks by erasing it, which keeps only the
   // background; so foregrounds are checked on characters only.
