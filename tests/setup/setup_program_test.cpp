@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include "setup_pictures.h"
 #include "temp_dir.h"
+#include "tmux_pane.h"
 #include "tmux_session.h"
 
 extern char** environ;
@@ -102,84 +104,6 @@ TEST(SetupProgram, VersionAndAWrongCommandLine) {
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
-// One cell of the pane: its character and its colours as the terminal's
-// SGR numbers give them (0-7 normal, 8-15 bright; -1 the default).
-struct PaneCell {
-  char32_t ch = U' ';
-  int fg = -1, bg = -1;
-};
-using Pane = std::vector<std::vector<PaneCell>>;
-
-// The pane with its colours, trailing blanks kept.
-std::string capture_colours(TmuxSession& s) {
-  return s.tmux({"capture-pane", "-p", "-e", "-N", "-t", "main"}).value_or("");
-}
-
-// Reads `capture-pane -e` output into rows of cells; colours carry over
-// from one row to the next.
-Pane parse_pane(const std::string& text) {
-  Pane pane(1);
-  int fg = -1, bg = -1;
-  for (size_t i = 0; i < text.size();) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c == '\n') {
-      pane.emplace_back();
-      ++i;
-    } else if (c == 0x1B && i + 1 < text.size() && text[i + 1] == '[') {
-      size_t end = text.find_first_of("ABCDEFGHJKSTfhlmnsu", i + 2);
-      if (end == std::string::npos) break;
-      if (text[end] == 'm') {
-        std::vector<int> p;
-        std::string params = text.substr(i + 2, end - i - 2);
-        for (size_t at = 0; at <= params.size();) {
-          size_t semi = params.find(';', at);
-          if (semi == std::string::npos) semi = params.size();
-          p.push_back(semi > at ? std::atoi(params.substr(at, semi - at).c_str()) : 0);
-          at = semi + 1;
-        }
-        for (size_t k = 0; k < p.size(); ++k) {
-          int n = p[k];
-          if (n == 0) fg = bg = -1;
-          else if (n >= 30 && n <= 37) fg = n - 30;
-          else if (n >= 90 && n <= 97) fg = n - 90 + 8;
-          else if (n == 39) fg = -1;
-          else if (n >= 40 && n <= 47) bg = n - 40;
-          else if (n >= 100 && n <= 107) bg = n - 100 + 8;
-          else if (n == 49) bg = -1;
-          else if ((n == 38 || n == 48) && k + 2 < p.size() && p[k + 1] == 5) {
-            (n == 38 ? fg : bg) = p[k + 2];
-            k += 2;
-          }
-        }
-      }
-      i = end + 1;
-    } else {
-      // UTF-8
-      int len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-      char32_t cp = len == 1 ? c : c & (0x7F >> len);
-      for (int k = 1; k < len && i + k < text.size(); ++k)
-        cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-      pane.back().push_back(PaneCell{cp, fg, bg});
-      i += static_cast<size_t>(len);
-    }
-  }
-  return pane;
-}
-
-// Text of `width` cells from column `column` of row `row` (both from 1).
-std::u32string pane_text(const Pane& pane, int column, int row, int width) {
-  std::u32string out;
-  for (int c = column; c < column + width; ++c) {
-    const auto& r = pane[static_cast<size_t>(row - 1)];
-    out += static_cast<size_t>(c - 1) < r.size() ? r[static_cast<size_t>(c - 1)].ch : U' ';
-  }
-  return out;
-}
-PaneCell pane_cell(const Pane& pane, int column, int row) {
-  const auto& r = pane.at(static_cast<size_t>(row - 1));
-  return static_cast<size_t>(column - 1) < r.size() ? r[static_cast<size_t>(column - 1)] : PaneCell{};
-}
-
 // Row `row` (from 1) of a plain capture.
 std::string pane_line(const std::string& screen, int row) {
   size_t at = 0;
@@ -191,18 +115,9 @@ std::string pane_line(const std::string& screen, int row) {
   return screen.substr(at, screen.find('\n', at) - at);
 }
 
-// Terminal colours of the PC colours setup uses.
+// The PC colours setup uses.
 constexpr int kNoColour = -2;  // not checked
-constexpr int kBlue = 4, kRed = 1, kBrightYellow = 11, kWhite = 15, kCyan = 6, kLightMagenta = 13, kLightRed = 9;
-
-std::string dump(const Pane& pane) {
-  std::string out;
-  for (const auto& r : pane) {
-    for (const auto& c : r) out += c.ch < 0x80 ? static_cast<char>(c.ch) : '#';
-    out += '\n';
-  }
-  return out;
-}
+constexpr int kBlue = 1, kCyan = 3, kRed = 4, kLightRed = 12, kLightMagenta = 13, kYellow = 14, kWhite = 15;
 
 TEST(SetupProgram, RunInARealTerminal) {
   if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
@@ -217,38 +132,30 @@ TEST(SetupProgram, RunInARealTerminal) {
   ASSERT_TRUE(s.started());
   ASSERT_TRUE(s.wait_for_all({"↓ more ↓", "Press Enter to select an item or press Esc to cancel Setup."})) << s.capture();
 
-  Pane pane = parse_pane(capture_colours(s));
-  ASSERT_GE(pane.size(), 25u) << dump(pane);
-  EXPECT_EQ(pane_text(pane, 27, 3, 26), U"║ Miralune Setup Program ║") << dump(pane);
-  EXPECT_EQ(pane_text(pane, 27, 2, 2), U"╔═");
-  EXPECT_EQ(pane_text(pane, 11, 6, 57), U"Select the sound card or device to use for sound effects.");
-  EXPECT_EQ(pane_text(pane, 26, 8, 27), U"╔" + std::u32string(25, U'═') + U"╗");
-  EXPECT_EQ(pane_text(pane, 26, 20, 27), U"╚════════ ↓ more ↓ ═══════╝");
-  EXPECT_EQ(pane_text(pane, 26, 10, 27), U"║ PC Speaker              ║");
-  EXPECT_EQ(pane_text(pane, 13, 22, 54), U"Use the Up and Down arrow keys to make your selection.");
-  EXPECT_EQ(pane_text(pane, 10, 24, 59), U"Press Enter to select an item or press Esc to cancel Setup.");
+  Pane pane = Pane::capture(s);
+  EXPECT_EQ(pane.picture(0, 0, 80, 25), kFirstScreen);
 
   // A terminal may draw a run of blanks by erasing it, which keeps only the
   // background; so foregrounds are checked on characters only.
   struct Colour {
     const char* what;
-    int column, row, fg, bg;
+    int x, y, fg, bg;
   } colours[] = {
-      {"title", 29, 3, kWhite, kBlue},
-      {"title frame", 27, 3, kCyan, kBlue},
-      {"blank beside the title", 28, 3, kNoColour, kBlue},
-      {"prompt", 11, 6, kBrightYellow, kBlue},
-      {"menu frame", 26, 12, kLightMagenta, kBlue},
-      {"marker", 37, 20, kLightMagenta, kBlue},
-      {"menu row", 29, 9, kBrightYellow, kBlue},
-      {"highlighted text", 37, 10, kBrightYellow, kRed},
-      {"highlight start", 27, 10, kNoColour, kRed},
-      {"highlight end", 51, 10, kNoColour, kRed},
-      {"frame after the highlight", 52, 10, kLightMagenta, kBlue},
-      {"help line", 13, 22, kBrightYellow, kBlue},
+      {"title", 28, 2, kWhite, kBlue},
+      {"title frame", 26, 2, kCyan, kBlue},
+      {"blank beside the title", 27, 2, kNoColour, kBlue},
+      {"prompt", 10, 5, kYellow, kBlue},
+      {"menu frame", 25, 11, kLightMagenta, kBlue},
+      {"marker", 36, 19, kLightMagenta, kBlue},
+      {"menu row", 28, 8, kYellow, kBlue},
+      {"highlighted text", 36, 9, kYellow, kRed},
+      {"highlight start", 26, 9, kNoColour, kRed},
+      {"highlight end", 50, 9, kNoColour, kRed},
+      {"frame after the highlight", 51, 9, kLightMagenta, kBlue},
+      {"help line", 12, 21, kYellow, kBlue},
   };
   for (const Colour& c : colours) {
-    PaneCell cell = pane_cell(pane, c.column, c.row);
+    PaneCell cell = pane.cell(c.x, c.y);
     if (c.fg != kNoColour) {
       EXPECT_EQ(cell.fg, c.fg) << c.what;
     }
@@ -262,34 +169,84 @@ TEST(SetupProgram, RunInARealTerminal) {
     return pane_line(screen, 9).find("Adlib Gold") != std::string::npos &&
            pane_line(screen, 14).find("Talix Brennor II") != std::string::npos;
   })) << s.capture();
-  pane = parse_pane(capture_colours(s));
-  EXPECT_EQ(pane_text(pane, 26, 14, 27), U"║ Talix Brennor II        ║") << dump(pane);
-  EXPECT_EQ(pane_cell(pane, 27, 14).bg, kRed);
-  EXPECT_EQ(pane_text(pane, 26, 9, 27), U"║ Adlib Gold              ║");
-  EXPECT_EQ(pane_text(pane, 26, 20, 27), U"╚════════ ↓ more ↓ ═══════╝");
+  pane = Pane::capture(s);
+  EXPECT_EQ(pane.picture(25, 7, 27, 13), R"(
+╔════════ ↑ more ↑ ═══════╗
+║ Adlib Gold              ║
+║ Sound Blaster           ║
+║ Sound Blaster Pro       ║
+║ Talix Parlette          ║
+║ Talix Kestrone          ║
+║ Talix Brennor II        ║
+║ Lantastic Voice Adapter ║
+║ Echo II                 ║
+║ Sound Source            ║
+║ Digispeech              ║
+║ Tandy EX/TX/SX/HX       ║
+╚════════ ↓ more ↓ ═══════╝
+)");
+  EXPECT_EQ(pane.cell(26, 13).bg, kRed);
 
   // Sound Blaster, then the music menu opens on PC Speaker; Sound Blaster there too.
   s.send_keys({"Up", "Up", "Up", "Up", "Enter"});
   ASSERT_TRUE(s.wait_for("Select the sound card or device to use for music.")) << s.capture();
   s.send_keys({"Down", "Down", "Down", "Enter"});
   ASSERT_TRUE(s.wait_for("Save - Use the selected setup")) << s.capture();
-  pane = parse_pane(capture_colours(s));
-  EXPECT_EQ(pane_text(pane, 19, 9, 42), U"║ Sound Effects:  Sound Blaster          ║") << dump(pane);
-  EXPECT_EQ(pane_text(pane, 19, 10, 42), U"║         Music:  Sound Blaster          ║");
-  EXPECT_EQ(pane_text(pane, 23, 16, 33), U"║ Save - Use the selected setup ║");
-  EXPECT_EQ(pane_cell(pane, 24, 16).bg, kRed);
-  EXPECT_EQ(pane_cell(pane, 19, 6).fg, kCyan);
+  pane = Pane::capture(s);
+  EXPECT_EQ(pane.picture(18, 5, 42, 14), R"(
+╔════════════════════════════════════════╗
+║             Selected Setup             ║
+║                                        ║
+║ Sound Effects:  Sound Blaster          ║
+║         Music:  Sound Blaster          ║
+║                                        ║
+╚════════════════════════════════════════╝
 
-  // Save: the music driver is missing, so the error box shows.
+
+    ╔═══════════════════════════════╗
+    ║ Save - Use the selected setup ║
+    ║ Cancel - Do not use the setup ║
+    ║ Revise - Re-run setup program ║
+    ╚═══════════════════════════════╝
+)");
+  EXPECT_EQ(pane.cell(23, 15).bg, kRed);
+  EXPECT_EQ(pane.cell(18, 5).fg, kCyan);
+
+  // Save: the music driver is missing, so the error box shows below the
+  // summary, in place of the menu.
   s.send_keys({"Enter"});
   ASSERT_TRUE(s.wait_for("Press Enter to continue")) << s.capture();
-  pane = parse_pane(capture_colours(s));
-  EXPECT_EQ(pane_text(pane, 13, 23, 54), U"Unable to find file SBFM.ADV. Run the Install program.") << dump(pane);
-  EXPECT_EQ(pane_text(pane, 37, 22, 7), U" Error ");
-  EXPECT_EQ(pane_cell(pane, 38, 22).fg, kRed);
-  EXPECT_EQ(pane_cell(pane, 13, 23).fg, kLightRed);
-  EXPECT_EQ(pane_cell(pane, 11, 23).fg, kLightMagenta);
-  EXPECT_EQ(pane_text(pane, 14, 25, 52), U"Press Enter to continue or press Esc to cancel Setup");
+  pane = Pane::capture(s);
+  EXPECT_EQ(pane.picture(0, 0, 80, 25), R"(
+
+                          ╔════════════════════════╗
+                          ║ Miralune Setup Program ║
+                          ╚════════════════════════╝
+
+                  ╔════════════════════════════════════════╗
+                  ║             Selected Setup             ║
+                  ║                                        ║
+                  ║ Sound Effects:  Sound Blaster          ║
+                  ║         Music:  Sound Blaster          ║
+                  ║                                        ║
+                  ╚════════════════════════════════════════╝
+
+
+
+
+
+
+
+
+
+          ╔═════════════════════════ Error ════════════════════════╗
+          ║ Unable to find file SBFM.ADV. Run the Install program. ║
+          ╚════════════════════════════════════════════════════════╝
+             Press Enter to continue or press Esc to cancel Setup
+)");
+  EXPECT_EQ(pane.cell(37, 21).fg, kRed);
+  EXPECT_EQ(pane.cell(12, 22).fg, kLightRed);
+  EXPECT_EQ(pane.cell(10, 22).fg, kLightMagenta);
 
   s.send_keys({"Enter"});
   EXPECT_EQ(s.wait_exit(), 0);
