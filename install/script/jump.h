@@ -11,6 +11,10 @@
 // quoted text or a comment. The label is cut as an argument slot cuts it.
 int32_t find_label(const char* text, int32_t length, const char* label);
 
+// Where reading goes on after a jump to `label`: just after the colon of its
+// first place (find_label), or -1 when the text has none.
+int32_t jump_target(const char* text, int32_t length, const char* label);
+
 // Saves the return point and jumps to just after the first "label:" in the
 // text. When there is none, the script ends at the next read; false then.
 bool jump_to_label(ScriptContext* context, const char* label);
