@@ -1,5 +1,6 @@
 // The label search that GOTO, CALL and PROMPT LIST share: the first place in
-// the whole text where the name and a colon stand.
+// the whole text where the name and a colon stand; and the same search over
+// an index of the colons, for a reader that looks up many labels.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -32,10 +33,13 @@ TEST(EngineLabels, TheFirstPlaceWhereTheNameAndAColonStand) {
   for (const auto& row : cases) {
     const auto length = static_cast<int32_t>(row.text.size());
     EXPECT_EQ(find_label(row.text.data(), length, row.label.c_str()), row.found) << row.name;
+    const LabelIndex index(row.text.data(), length);
+    EXPECT_EQ(index.find(row.label.c_str()), row.found) << row.name;
     // Reading goes on just after the colon.
     const int32_t size = static_cast<int32_t>(std::min<size_t>(row.label.size(), 79)) + 1;
     EXPECT_EQ(jump_target(row.text.data(), length, row.label.c_str()), row.found < 0 ? -1 : row.found + size)
         << row.name;
+    EXPECT_EQ(index.target(row.label.c_str()), row.found < 0 ? -1 : row.found + size) << row.name;
   }
 }
 
@@ -59,6 +63,8 @@ TEST(EngineLabels, AgreesWithThePlainSearch) {
     for (char& c : text) c = alphabet[rng() % alphabet.size()];
     for (char& c : label) c = "aAb"[rng() % 3];
     EXPECT_EQ(find_label(text.data(), static_cast<int32_t>(text.size()), label.c_str()), plain(text, label))
+        << "'" << text << "' '" << label << "'";
+    EXPECT_EQ(LabelIndex(text.data(), static_cast<int32_t>(text.size())).find(label.c_str()), plain(text, label))
         << "'" << text << "' '" << label << "'";
   }
 }
