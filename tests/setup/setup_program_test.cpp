@@ -16,6 +16,7 @@
 #include "temp_dir.h"
 #include "tmux_pane.h"
 #include "tmux_session.h"
+#include "transcript.h"
 
 extern char** environ;
 
@@ -102,6 +103,40 @@ TEST(SetupProgram, VersionAndAWrongCommandLine) {
     EXPECT_NE(o.err.find("Usage: setup"), std::string::npos) << o.err;
   }
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+TEST(SetupProgram, ReplaysKeysWithoutATerminal) {
+  TempDir dir;
+  dir.write("IBMBAK.COM", "speaker");
+  dir.write("PCSPKR.ADV", "speaker music");
+  const std::string keys = dir.write("run/setup.keys", "Enter\nEnter\n# Save\nEnter\n").string();
+  const std::string transcript = (dir / "run/setup.transcript").string();
+  Outcome o = run_detached({"--keys", keys, "--transcript", transcript}, dir);
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(dir.read("MIRALUNE.CFG"), "110");  // the first-run choices, saved
+  EXPECT_EQ(dir.read("SOUNDRV.COM"), "speaker");
+  const std::vector<TranscriptScreen> screens = read_transcript(TempDir::read_file(transcript));
+  ASSERT_EQ(screens.size(), 3u);
+  EXPECT_EQ(screens[0].heading, "--- wait 1: setup, key Enter");
+  EXPECT_EQ(screens[2].heading, "--- wait 3: setup, key Enter");
+  EXPECT_EQ(transcript_picture(screens[0]), kFirstScreen);
+
+  // One key short: the last wait is named, and nothing is saved.
+  TempDir short_run;
+  const std::string one = short_run.write("run/one.keys", "Enter\n").string();
+  const std::string cut = (short_run / "run/one.transcript").string();
+  o = run_detached({"--keys=" + one, "--transcript=" + cut}, short_run);
+  EXPECT_EQ(o.status, 3);
+  EXPECT_EQ(o.err, "setup: the keys ran out at wait 2; its screen ends the transcript " + cut + "\n");
+  EXPECT_FALSE(std::filesystem::exists(short_run / "MIRALUNE.CFG"));
+
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--keys"}, {"--transcript", transcript}, {"--keys", keys, "--record", keys}}) {
+    o = run_detached(args, short_run);
+    EXPECT_EQ(o.status, 2) << args[0];
+    EXPECT_NE(o.err.find("Usage: setup"), std::string::npos) << o.err;
+  }
 }
 
 // Row `row` (from 1) of a plain capture.
