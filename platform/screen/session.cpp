@@ -46,30 +46,28 @@ std::function<void(int)> g_early_end;  // set by the program, for its whole life
 
 std::string error_text() { return std::strerror(errno); }
 
-bool read_exactly(int fd, void* buffer, size_t bytes, off_t at) {
-  char* out = static_cast<char*>(buffer);
+// All of `bytes` at `at` through pread or pwrite, as `step` does it.
+template <class Buffer, class Step>
+bool whole(Buffer* buffer, size_t bytes, off_t at, Step step) {
   while (bytes > 0) {
-    const ssize_t n = ::pread(fd, out, bytes, at);
+    const ssize_t n = step(buffer, bytes, at);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
-    out += n;
+    buffer += n;
     bytes -= static_cast<size_t>(n);
     at += n;
   }
   return true;
 }
 
+bool read_exactly(int fd, void* buffer, size_t bytes, off_t at) {
+  return whole(static_cast<char*>(buffer), bytes, at,
+               [fd](char* b, size_t n, off_t o) { return ::pread(fd, b, n, o); });
+}
+
 bool write_exactly(int fd, const void* buffer, size_t bytes, off_t at) {
-  const char* in = static_cast<const char*>(buffer);
-  while (bytes > 0) {
-    const ssize_t n = ::pwrite(fd, in, bytes, at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    in += n;
-    bytes -= static_cast<size_t>(n);
-    at += n;
-  }
-  return true;
+  return whole(static_cast<const char*>(buffer), bytes, at,
+               [fd](const char* b, size_t n, off_t o) { return ::pwrite(fd, b, n, o); });
 }
 
 // The whole of a host file.

@@ -1,24 +1,18 @@
 // The setup binary itself: its command line, its exit status without a
 // terminal, and one whole run in a real terminal under tmux, with the arrow
 // keys, the colours and the files left behind.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "program_run.h"
 #include "setup_pictures.h"
 #include "temp_dir.h"
 #include "tmux_pane.h"
 #include "tmux_session.h"
 #include "transcript.h"
-
-extern char** environ;
 
 namespace {
 
@@ -27,45 +21,12 @@ std::string setup_binary() {
   return std::string(bin ? bin : "build/bin") + "/setup";
 }
 
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
+using Outcome = ProgramRun;
 
 // Runs setup in `cwd` in a session of its own, so that it has no controlling
 // terminal, with standard input from /dev/null.
 Outcome run_detached(const std::vector<std::string>& args, const TempDir& cwd) {
-  std::string out = (cwd / "stdout.txt").string(), err = (cwd / "stderr.txt").string();
-  std::vector<std::string> all = {setup_binary()};
-  all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
-  std::string here = std::filesystem::current_path().string();
-  std::filesystem::current_path(cwd.path());
-  pid_t pid = 0;
-  int rc = posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), environ);
-  std::filesystem::current_path(here);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attr);
-
-  Outcome o;
-  int status = 0;
-  if (rc == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) o.status = WEXITSTATUS(status);
-  o.out = TempDir::read_file(out);
-  o.err = TempDir::read_file(err);
-  std::filesystem::remove(out);
-  std::filesystem::remove(err);
-  return o;
+  return run_program(setup_binary(), args, {.cwd = cwd.str(), .env = {}});
 }
 
 TEST(SetupProgram, HelpSaysWhatItDoesAndWhereItLooks) {
@@ -87,6 +48,20 @@ TEST(SetupProgram, WithoutATerminalItSaysSoAndEndsWithOne) {
   EXPECT_EQ(o.out, "");
   EXPECT_EQ(dir.read("IBMBAK.COM"), "driver");
   EXPECT_FALSE(std::filesystem::exists(dir / "MIRALUNE.CFG"));
+}
+
+// A run variable that names no run of ours (left over, or made up) is
+// passed over: setup runs as it would without it.
+TEST(SetupProgram, AVariableThatNamesNoRunIsPassedOver) {
+  for (const char* value : {"0", "2", "999", "abc", "-1", ""}) {
+    setenv("INSTALLKIT_RUN", value, 1);
+    TempDir dir;
+    Outcome o = run_detached({}, dir);
+    EXPECT_EQ(o.status, 1) << value;
+    EXPECT_NE(o.err.find("terminal"), std::string::npos) << value << ": " << o.err;
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << value;
+  }
+  unsetenv("INSTALLKIT_RUN");
 }
 
 TEST(SetupProgram, VersionAndAWrongCommandLine) {

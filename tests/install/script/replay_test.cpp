@@ -101,6 +101,34 @@ TEST(InstallReplay, EveryWaitAddsItsWholeScreenToTheTranscript) {
   EXPECT_NE(field_row(screens[3]).find("C:\\GAMES"), std::string::npos) << field_row(screens[3]);
 }
 
+// A program that is not ours, run between two waits, takes no key and
+// writes nothing to the transcript: the installer's next wait gets the next
+// key. It runs as any child does, with the run's variable beside its own.
+TEST(InstallReplay, AChildThatIsNotOursLeavesTheKeysAlone) {
+  InstallerRun run;
+  const fs::path child = run.dir().write("kit/OTHER.COM",
+                                         "#!/bin/sh\n"
+                                         "echo \"$INSTALLKIT_RUN\" > SEEN.TXT\n"
+                                         "exit 4\n");
+  fs::permissions(child, fs::perms::owner_all);
+  run.dir().write("kit/INSTALL.S",
+                  "MAIN \"Child\"\n"
+                  "PROMPT MESSAGE \"Before\" \"\"\n"
+                  "SPAWN \"OTHER\"\n"
+                  "PROMPT MESSAGE \"After\" \"\"\n"
+                  "END \"done\"\n");
+  run.dir().write("keys", "Enter\nAlt-O\n");
+  const RunResult r = run.run({"--keys", (run.dir() / "keys").string(), "--transcript",
+                               (run.dir() / "transcript").string(), "--log", (run.dir() / "log").string()});
+  EXPECT_EQ(r.exit_code, 0);
+  const std::vector<TranscriptScreen> screens = read_transcript(run.dir().read("transcript"));
+  ASSERT_EQ(screens.size(), 2u);
+  EXPECT_EQ(screens[0].heading, "--- wait 1: install, key Enter");
+  EXPECT_EQ(screens[1].heading, "--- wait 2: install, key Alt-O");
+  EXPECT_NE(run.dir().read("log").find("  ran OTHER, exit status 4\n"), std::string::npos) << run.dir().read("log");
+  EXPECT_NE(run.dir().read("kit/SEEN.TXT"), "\n") << "the child saw the run's variable";
+}
+
 TEST(InstallReplay, TheLogTellsEachStatementAndWhatItDid) {
   const std::string script =
       "MAIN \"Log\"\r\n"
