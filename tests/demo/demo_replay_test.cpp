@@ -58,8 +58,8 @@ TEST_F(DemoReplay, TheDemoKeysInstallTheKitAndGiveTheStoredTranscript) {
   if (!difference.empty()) {
     const fs::path fresh = fs::path(demo::env("TEST_BUILD_DIR")) / "tests/demo.transcript.new";
     std::ofstream(fresh, std::ios::binary) << actual;
-    ADD_FAILURE() << difference << "The new transcript is " << fresh << "; when the change is meant, copy it to "
-                  << demo::stored_transcript();
+    ADD_FAILURE() << difference << "The new transcript is " << fresh << " (diff -u -F '^--- wait' shows all of the "
+                  << "change); when the change is meant, copy it to " << demo::stored_transcript();
   }
   // Setup's screens follow the installer's in the one transcript.
   const std::vector<TranscriptScreen> screens = read_transcript(actual);
