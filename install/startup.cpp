@@ -190,20 +190,21 @@ int installer_main(int argc, char** argv, const BackendOpener& open_backend) {
   const char* script_name = argument != nullptr ? argument : kDefaultScript;
 
   reset_installer_state();
-  std::string why;
-  if (!args.log.empty() && !open_install_log(args.log, why)) {
-    std::fprintf(stderr, "install: cannot write the log '%s': %s\n", args.log.c_str(), why.c_str());
-    return kUsageStatus;
-  }
+  // A key file is read whole before anything else is touched.
   screen::OpenedRun run = screen::open_run({"install", args.keys, args.transcript, args.record}, open_backend);
   if (!run.backend) {
-    close_install_log();
     if (!run.error.empty()) {
       std::fprintf(stderr, "install: %s\n", run.error.c_str());
       return kUsageStatus;
     }
     std::fputs("install: no terminal\n", stderr);
     return 0;
+  }
+  std::string why;
+  if (!args.log.empty() && !open_install_log(args.log, why)) {
+    run.backend.reset();  // ends the run, and gives a terminal back
+    std::fprintf(stderr, "install: cannot write the log '%s': %s\n", args.log.c_str(), why.c_str());
+    return kUsageStatus;
   }
   const bool replay = run.mode == screen::RunMode::replay;
   // A plain run ends with 0 whatever happened; a replay tells.

@@ -122,12 +122,14 @@ TEST_F(DemoReplay, KeysLeftOverAreNamedButTheRunStands) {
 
 TEST_F(DemoReplay, ABadKeyLineStopsTheRunBeforeAnythingRuns) {
   const std::string keys = work.write("bad.keys", "# the first two\nEnter\nEnter\n  AltO   # a typo\n").string();
-  const ProgramRun r = demo::run_installer({"--keys", keys, "--transcript", transcript}, drive_c);
+  const std::string log = (work / "install.log").string();
+  const ProgramRun r = demo::run_installer({"--keys", keys, "--transcript", transcript, "--log", log}, drive_c);
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, "install: " + keys + ":4:3: error: unknown key 'AltO'\n      AltO   # a typo\n      ^\n");
   EXPECT_EQ(r.out, "");
   EXPECT_TRUE(nothing_installed());
   EXPECT_FALSE(fs::exists(transcript));
+  EXPECT_FALSE(fs::exists(log));
 
   const ProgramRun missing = demo::run_installer({"--keys", (work / "none.keys").string()}, drive_c);
   EXPECT_EQ(missing.status, 2);
