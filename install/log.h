@@ -1,16 +1,18 @@
 // The install log (install --log LOG): what a run did, a line for each
-// statement run and a line for each thing it changed or failed to do, so
-// that an author can read what happened and an uninstaller what to remove:
+// statement run (the script's name as it was given, and the line) and under
+// it a line for each thing it changed or failed to do, so that an author can
+// read what happened and an uninstaller what to remove:
 //
-//   INSTALL.S:29: MD INSTALL
+//   install.s:27: MD INSTALL
 //     made directory C:\MIRALUNE
-//   INSTALL.S:46: COPY "*.TXT"
-//     wrote C:\MIRALUNE\README.TXT, 1234 bytes
-//   INSTALL.S:88: RENAME "README.TXT" "README.DOC"
+//   install.s:47: COPY "*.TXT"
+//     wrote C:\MIRALUNE\README.TXT, 685 bytes
+//   install.s:62: CD SOURCE "\DISK3"
+//     error set: cannot change to A:\DISK3
+//   install.s:92: RENAME "README.TXT" "README.DOC"
 //     renamed C:\MIRALUNE\README.TXT to C:\MIRALUNE\README.DOC
-//   INSTALL.S:93: SPAWN "SETUP"
+//   install.s:96: SPAWN "SETUP"
 //     ran SETUP, exit status 0
-//     error set: cannot read A:\DISK1\README.TXT (File not found)
 //
 // Every function does nothing while no log is open. The log only watches:
 // nothing a statement does depends on it.
