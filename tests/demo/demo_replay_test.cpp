@@ -94,10 +94,13 @@ TEST_F(DemoReplay, KeysThatRunOutEndWithThreeAndNameTheWait) {
     fs::remove_all(drive_c);
     fs::create_directories(drive_c);
     const std::string keys = work.write("short.keys", first_keys(row.keys)).string();
-    const ProgramRun r = demo::run_installer({"--keys", keys, "--transcript", transcript}, drive_c);
+    const std::string log = (work / "install.log").string();
+    const ProgramRun r = demo::run_installer({"--keys", keys, "--transcript", transcript, "--log", log}, drive_c);
     EXPECT_EQ(r.status, 3);
     EXPECT_EQ(r.err, row.message + transcript + "\n");
     EXPECT_EQ(r.out, "") << "the run stopped at the wait";
+    const std::string text = TempDir::read_file(log);
+    EXPECT_EQ(text.substr(text.rfind('\n', text.size() - 2) + 1), "the keys ran out\n") << text;
     const std::vector<TranscriptScreen> screens = read_transcript(TempDir::read_file(transcript));
     ASSERT_EQ(screens.size(), static_cast<size_t>(row.keys + 1));
     EXPECT_EQ(screens.back().heading, row.last_heading);
