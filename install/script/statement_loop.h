@@ -2,6 +2,8 @@
 // the loop that hands each complete statement to its handler.
 #pragma once
 
+#include <functional>
+
 #include "install/script/context.h"
 #include "install/script/tokenizer.h"
 
@@ -16,5 +18,10 @@ const KeywordEntry* recognise_statement(ScriptContext* context, const KeywordEnt
 // The same walk, telling `observer` of every token it reads.
 const KeywordEntry* recognise_statement(ScriptContext* context, const KeywordEntry* table, TokenObserver* observer);
 
-// Runs statements until a handler returns 0 or the tokens run out.
-void run_script(ScriptContext* context, const KeywordEntry* table);
+// Told of each statement just before its handler runs: its row, and where
+// its first keyword stands in the text. It only watches.
+using StatementObserver = std::function<void(const ScriptContext* context, const KeywordEntry* row, const char* at)>;
+
+// Runs statements until a handler returns 0 or the tokens run out; true
+// when a handler stopped it (END), false at the end of the tokens.
+bool run_script(ScriptContext* context, const KeywordEntry* table, const StatementObserver& observer = {});
