@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -79,6 +80,12 @@ const Case kScripts[] = {
     {"misspelled PROMPT, whose arguments are then read as keywords",
      dos_text("MAIN \"Demo\"\nPROMT DISK \"Disk 1\"\nEND \"bye\"\n"),
      {"t.s:2:1: error: unknown keyword 'PROMT': the installer skips it and reads its argument as the next keyword "
+      "[unknown-keyword]"}},
+    {"two misspelt statements, one after the other",
+     dos_text("MIAN \"Demo\"\nPROMT DESTINATION \"C:\\GAME\"\n  \"and its text\"\nEND \"bye\"\n"),
+     {"t.s:1:1: error: unknown keyword 'MIAN': the installer skips it and reads its argument as the next keyword "
+      "[unknown-keyword]",
+      "t.s:2:1: error: unknown keyword 'PROMT': the installer skips it and reads its argument as the next keyword "
       "[unknown-keyword]"}},
     {"unknown sub-keyword",
      dos_text("MAIN \"Demo\"\nPROMPT FOO \"x\"\nEND \"bye\"\n"),
@@ -329,8 +336,8 @@ const Case kScripts[] = {
       "the destination becomes the current directory [no-install-dir]"}},
     {"COPY before any destination",
      dos_text("MAIN \"Demo\"\nCOPY \"*.TXT\"\nEND \"bye\"\n"),
-     {"t.s:2:1: error: COPY before MD INSTALL, MD DEST or CD DEST: the destination directory is empty, so the "
-      "installer copies each file onto itself in the current directory and sets the error flag [no-destination]"}},
+     {"t.s:2:1: error: COPY before MD INSTALL, MD DEST or CD DEST: the destination directory is empty, so each "
+      "copy would be the file itself; the installer refuses it and sets the error flag [no-destination]"}},
     {"DECODE before MD INSTALL",
      dos_text("MAIN \"Demo\"\nDECODE \"DATA.ARC\"\nEND \"bye\"\n"),
      {"t.s:2:1: error: DECODE before MD INSTALL: the destination root is empty, so the members are written below "
@@ -425,6 +432,17 @@ class KitCheckOnDisk : public ::testing::Test {
     kit_.write("DISK2/DAMAGED.ARC", header_bytes("", "Z.DAT", kArchiveCompressed, static_cast<uint32_t>(stream.size()),
                                                  static_cast<uint32_t>(plain.size())) +
                                         stream);
+    // A compressed member whose output runs further ahead of its stream than
+    // the installer's block leaves room for: runs first, noise after.
+    std::string ahead(20000, '\0');
+    std::mt19937 noise(11);
+    for (int i = 0; i < 60000; ++i) ahead += static_cast<char>(noise());
+    Compressed far = lzss_compress(reinterpret_cast<const uint8_t*>(ahead.data()), ahead.size());
+    ASSERT_GT(far.lead, ahead.size() - far.stream.size() + kInPlaceSlack);
+    kit_.write("DISK2/AHEAD.ARC",
+               header_bytes("", "A.DAT", kArchiveCompressed, static_cast<uint32_t>(far.stream.size()),
+                            static_cast<uint32_t>(ahead.size())) +
+                   std::string(far.stream.begin(), far.stream.end()));
     disk_ = std::make_unique<KitDisk>(kit_.str());
   }
 
@@ -473,6 +491,10 @@ TEST_F(KitCheckOnDisk, WhatTheStatementsFindThere) {
        "DECODE \"DISK2\\DAMAGED.ARC\"\n",
        {"t.s:5:8: error: A:\\DISK2\\DAMAGED.ARC, member 1 (Z.DAT): the stream ends before its end mark: DECODE "
         "writes the file with wrong bytes [damaged-member]"}},
+      {"an archive whose stream overtakes itself in place",
+       "DECODE \"DISK2\\AHEAD.ARC\"\n",
+       {"t.s:5:8: error: A:\\DISK2\\AHEAD.ARC, member 1 (A.DAT): its output overtakes the stream in the installer's "
+        "expansion block, so it unpacks to other bytes: DECODE writes the file with wrong bytes [damaged-member]"}},
       {"a program the script never installs",
        "CD INSTALL\nSPAWN \"SETUP\"\n",
        {"t.s:6:7: error: SPAWN 'SETUP': no SETUP.COM, SETUP.EXE or SETUP.BAT in the installation directory, among the "

@@ -257,7 +257,9 @@ class Checker {
     last.start = s.resume;
     last.end = s.resume;
     bool have_last = false;
-    bool after_unknown = false;
+    // Where the unknown word before this statement ended, if one did: the
+    // words after an unknown keyword are its arguments, read as keywords.
+    int32_t after_unknown = kNone;
     // The states walked since the last IF: a way that comes back to one of
     // them has nothing on its way that could leave.
     int32_t since_if = static_cast<int32_t>(states_.size());
@@ -293,11 +295,11 @@ class Checker {
 
       if (c.row == nullptr) {
         if (unknown(c, after_unknown, have_last ? &last : nullptr)) return;
-        after_unknown =
-            !(recorder_.reads().size() == 1 && (recorder_.reads()[0].text == "}" || recorder_.reads()[0].text == "{"));
+        const Read& word = recorder_.reads().back();
+        after_unknown = word.text == "}" || word.text == "{" ? kNone : word.start + word.length;
         continue;
       }
-      after_unknown = false;
+      after_unknown = kNone;
       if (cut_off(c, cut_by_comment)) return;
       check_arguments(c);
       last = c;
@@ -473,7 +475,7 @@ class Checker {
   // ---- statements ----
 
   // An unknown keyword or sub-keyword. True when the way ends here.
-  bool unknown(const Current& c, bool after_unknown, const Current* last) {
+  bool unknown(const Current& c, int32_t after_unknown, const Current* last) {
     const Read& word = recorder_.reads().back();
     if (word.result == 0) {
       found_.add(Severity::error, "cut-off", c.start, recorder_.reads()[0].length,
@@ -490,7 +492,13 @@ class Checker {
                  "remove it, or put it after an IF condition");
       return false;
     }
-    if (top && after_unknown) return false;
+    // The words after an unknown keyword are told with it: its texts, and the
+    // words on its line. A word on a line of its own is a statement of its own.
+    if (top && after_unknown != kNone &&
+        (word.quoted ||
+         text_.substr(static_cast<size_t>(after_unknown), static_cast<size_t>(word.start - after_unknown)).find('\n') ==
+             std::string_view::npos))
+      return false;
     // Told already, on another way here.
     if (found_.has(word.start, "unknown-keyword")) return false;
     // The quote is the fault, told already.
@@ -903,8 +911,8 @@ class Checker {
     const int32_t len = recorder_.reads()[0].length;
     if (p.dest_dir.empty()) {
       found_.add(Severity::error, "no-destination", c.start, len,
-                 "COPY before MD INSTALL, MD DEST or CD DEST: the destination directory is empty, so the installer "
-                 "copies each file onto itself in the current directory and sets the error flag",
+                 "COPY before MD INSTALL, MD DEST or CD DEST: the destination directory is empty, so each copy "
+                 "would be the file itself; the installer refuses it and sets the error flag",
                  "run MD INSTALL (and CD DEST for a directory below it) first");
     } else if (!ends_with_backslash(p.dest_dir)) {
       Diagnostic* d = found_.add(Severity::error, "no-backslash", c.start, len,
