@@ -633,6 +633,9 @@ TEST(KitCheckCommand, UsageAndExitStatus) {
     EXPECT_NE(r.err.find("usage: kit check [--kit DIR] [--werror] SCRIPT..."), std::string::npos) << r.err;
   }
   EXPECT_NE(kit({"--help"}).out.find("kit check [--kit DIR] [--werror] SCRIPT..."), std::string::npos);
+  const KitRun help = kit({"check", "--help"});
+  EXPECT_EQ(help.code, 0);
+  EXPECT_NE(help.out.find("--werror   a warning fails the check too"), std::string::npos) << help.out;
 
   KitRun r = kit({"check", clean});
   EXPECT_EQ(r.code, 0);

@@ -16,6 +16,18 @@
 namespace {
 
 constexpr const char* kUsage = "usage: kit check [--kit DIR] [--werror] SCRIPT...\n";
+constexpr const char* kHelp =
+    "usage: kit check [--kit DIR] [--werror] SCRIPT...\n"
+    "Reads each installation script (plain or LZSS) as the installer runs it, following\n"
+    "every jump and both sides of every IF, and tells what the installer would do that\n"
+    "the text does not say: file:line:col: error or warning, the line, a caret, the fix.\n"
+    "\n"
+    "  --kit DIR  the kit as the installer sees it (DIR is its drive A:, the installer\n"
+    "             in its root): also check what COPY, DECODE, SPAWN, BRAND, RENAME and\n"
+    "             IF SOURCE find there\n"
+    "  --werror   a warning fails the check too\n"
+    "\n"
+    "Exit status: 0 no error, 1 an error (or a warning with --werror), 2 wrong usage.\n";
 constexpr int kUsageStatus = 2;
 // The installer loads a script of at most this many bytes, expanded or not.
 constexpr auto kLargestScript = static_cast<size_t>(kMaxScriptLength);
@@ -100,7 +112,7 @@ Tally check_text(const std::string& name, std::string_view text, KitDisk* kit, s
   return tally;
 }
 
-int check_command(const std::vector<std::string>& args, std::ostream& err) {
+int check_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   std::string kit_dir;
   bool have_kit = false, werror = false, options = true;
   std::vector<std::string> scripts;
@@ -108,6 +120,9 @@ int check_command(const std::vector<std::string>& args, std::ostream& err) {
     const std::string& a = args[i];
     if (options && a == "--") {
       options = false;
+    } else if (options && a == "--help") {
+      out << kHelp;
+      return 0;
     } else if (options && a == "--werror") {
       werror = true;
     } else if (options && (a == "--kit" || a.rfind("--kit=", 0) == 0)) {

@@ -10,11 +10,11 @@
 #include "tools/kit/check_report.h"
 
 // `kit check [--kit DIR] [--werror] SCRIPT...`, its arguments after "check".
-// Findings go to `err`, then a summary line per script. 0 when no script has
-// an error (nor, with --werror, a warning), 1 otherwise, 2 on wrong usage.
-// Colour when `err` is the standard error, that is a terminal, and NO_COLOR
-// is not set.
-int check_command(const std::vector<std::string>& args, std::ostream& err);
+// Findings go to `err`, then a summary line per script; --help to `out`. 0
+// when no script has an error (nor, with --werror, a warning), 1 otherwise,
+// 2 on wrong usage. Colour when `err` is the standard error, that is a
+// terminal, and NO_COLOR is not set.
+int check_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 class KitDisk;
 

@@ -294,7 +294,7 @@ int kit_main(const std::vector<std::string>& args, std::ostream& out, std::ostre
   if (command == "pack" && args.size() == 3) return pack(args[1], args[2], err);
   if (command == "list" && args.size() == 2) return list(args[1], out, err);
   if (command == "unpack" && args.size() == 3) return unpack(args[1], args[2], err);
-  if (command == "check") return check_command({args.begin() + 1, args.end()}, err);
+  if (command == "check") return check_command({args.begin() + 1, args.end()}, out, err);
   err << kUsage;
   return 2;
 }
