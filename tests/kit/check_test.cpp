@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -15,13 +13,10 @@
 #include <vector>
 
 #include "format/archive.h"
-#include "format/lzss.h"
 #include "temp_dir.h"
 #include "tools/kit/check_kit.h"
 #include "tools/kit/commands.h"
 #include "tools/kit/compress.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
