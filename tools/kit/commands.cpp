@@ -11,6 +11,7 @@
 #include "format/archive.h"
 #include "format/lzss.h"
 #include "platform/dos/names.h"
+#include "tools/kit/check.h"
 #include "tools/kit/compress.h"
 #include "tools/kit/files.h"
 #include "tools/kit/pack.h"
@@ -25,7 +26,10 @@ constexpr const char* kUsage =
     "  kit expand IN OUT        expand an LZSS file (a plain file comes out unchanged)\n"
     "  kit pack ARCHIVE DIR     an archive of every file below DIR, directories relative to DIR\n"
     "  kit list ARCHIVE         one line per member: directory, name, stored or compressed, sizes, ratio\n"
-    "  kit unpack ARCHIVE DIR   unpack as the installer's DECODE does; hostile member paths are refused\n";
+    "  kit unpack ARCHIVE DIR   unpack as the installer's DECODE does; hostile member paths are refused\n"
+    "  kit check [--kit DIR] [--werror] SCRIPT...\n"
+    "                           what the installer will do with a script, as a compiler tells it;\n"
+    "                           with --kit, what the script finds on the kit (DIR is its drive A:)\n";
 
 // The installer reads a script of at most this many bytes, expanded or not.
 constexpr size_t kLargestScript = 65535;
@@ -287,6 +291,7 @@ int kit_main(const std::vector<std::string>& args, std::ostream& out, std::ostre
   if (command == "pack" && args.size() == 3) return pack(args[1], args[2], err);
   if (command == "list" && args.size() == 2) return list(args[1], out, err);
   if (command == "unpack" && args.size() == 3) return unpack(args[1], args[2], err);
+  if (command == "check") return check_command({args.begin() + 1, args.end()}, out, err);
   err << kUsage;
   return 2;
 }
