@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "format/lzss.h"
+#include "temp_dir.h"
 #include "tools/kit/match_finder.h"
 
 namespace {
@@ -330,6 +332,7 @@ TEST(kit_compress, StreamsStayAsTheyWere) {
 // the first pass may keep, the stream is the one the whole input gives.
 TEST(kit_compress, StretchesGiveTheWholeInputsStream) {
   std::mt19937 rng(17);
+  TempDir spill;
   uint64_t found_again = 0, kept = 0;
   for (int round = 0; round < 30; ++round) {
     const size_t n = rng() % (round % 6 == 0 ? 60000 : 4000);
@@ -348,19 +351,27 @@ TEST(kit_compress, StretchesGiveTheWholeInputsStream) {
     const std::vector<uint64_t> stretches =
         n <= 4000 ? std::vector<uint64_t>{5, 66, 67, 500} : std::vector<uint64_t>{997, 20000};
     for (uint64_t stretch : stretches) {
-      for (size_t tokens : {size_t{1} << 30, size_t{300}}) {
-        const Streamed s = streamed(d, {.stretch = stretch, .tokens = tokens});
+      // Tokens in memory; in 300 bytes, the rest found again; in 300 bytes
+      // and a file.
+      for (int way = 0; way < 3; ++way) {
+        const CompressOptions options{
+            .stretch = stretch, .tokens = way == 0 ? size_t{1} << 30 : 300, .spill = way == 2 ? spill.str() : ""};
+        const Streamed s = streamed(d, options);
         ASSERT_TRUE(s.ok) << s.error;
         ASSERT_EQ(first_difference(s.stream, whole.stream), "")
-            << "round " << round << ", stretch " << stretch << ", tokens " << tokens;
+            << "round " << round << ", stretch " << stretch << ", way " << way;
         EXPECT_EQ(s.result.lead, whole.lead);
+        if (way == 2) {
+          EXPECT_EQ(s.result.found_again, 0u) << "what memory does not hold, the file does";
+        }
         found_again += s.result.found_again, kept += n - s.result.found_again;
       }
     }
   }
-  // Both ways of the forward pass were taken.
+  // Both ways of the forward pass were taken; the file left nothing behind.
   EXPECT_GT(found_again, 0u);
   EXPECT_GT(kept, 0u);
+  EXPECT_TRUE(std::filesystem::is_empty(spill.path()));
 }
 
 // The longest match at each position by trying every distance, and the

@@ -119,6 +119,29 @@ TEST(kit_files, CheckedFileModeFollowsTheUmask) {
   EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
+// A file no one sees: nothing named appears, and what it holds reads back.
+TEST(kit_files, TemporaryFilesHaveNoName) {
+  TempDir dir;
+  std::string error;
+  {
+    TemporaryFile f(dir.str(), error);
+    ASSERT_GE(f.fd(), 0) << error;
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+    const std::string data(100000, 'q');
+    ASSERT_TRUE(write_at(f.fd(), data.data(), data.size(), 5000, error)) << error;
+    std::string back(data.size(), '\0');
+    ASSERT_TRUE(read_at(f.fd(), back.data(), back.size(), 5000, error)) << error;
+    EXPECT_EQ(back, data);
+    EXPECT_FALSE(read_at(f.fd(), back.data(), back.size(), 50000, error)) << "past its end";
+  }
+  EXPECT_TRUE(fs::is_empty(dir.path()));
+  TemporaryFile none("", error);
+  EXPECT_EQ(none.fd(), -1);
+  TemporaryFile nowhere((dir / "missing").string(), error);
+  EXPECT_EQ(nowhere.fd(), -1);
+  EXPECT_NE(error.find("missing"), std::string::npos) << error;
+}
+
 TEST(kit_files, PageBuffersStartOnAPage) {
   for (size_t size : {size_t{1}, size_t{4095}, size_t{65536}, size_t{3} << 20}) {
     PageBuffer b(size);

@@ -199,7 +199,10 @@ int compress(const std::string& in, const std::string& out, std::ostream& err) {
     bool stream(const uint8_t* bytes, size_t n, std::string& e) override { return file.write(bytes, n, e); }
   } output(written, check.stream());
   CompressResult result;
-  if (!lzss_compress(input, output, result, error) || !file.unchanged(error) || !written.commit(error))
+  // Tokens that do not fit in memory wait beside the output.
+  const std::string beside = fs::path(out).parent_path().empty() ? "." : fs::path(out).parent_path().string();
+  if (!lzss_compress(input, output, result, error, {.spill = beside}) || !file.unchanged(error) ||
+      !written.commit(error))
     return err << "kit: " << error << "\n", 1;
   if (file.size() > kLargestScript)
     err << "kit: " << in << ": note: larger than the " << kLargestScript << " bytes the installer loads as a script\n";

@@ -346,42 +346,101 @@ inline size_t choose(const Stretch& s, uint64_t at, int phase) {
 }
 
 // Tokens kept between the passes: a flag per token (1 a literal, whose byte
-// is read again) and a match word per match.
+// is read again) and a match word per match, in runs, each from a meeting
+// point to the one after. Past `memory` bytes, the runs held go to a file
+// (when there is one to be had) and only their places stay.
 class Tokens {
  public:
   struct Run {
     State from;
-    size_t first_flag, flags, first_word;
+    size_t tokens = 0, matches = 0;
+    size_t first_flag_word = 0, first_word = 0;  // in memory, or
+    int64_t offset = -1;                         // in the file: the flag words, then the match words
   };
-  void begin(State from) { runs_.push_back({from, count_, 0, words_.size()}); }
-  // Forgets the last run.
-  void drop() {
-    count_ = runs_.back().first_flag;
-    words_.resize(runs_.back().first_word);
-    flags_.resize((count_ + 63) / 64);
-    if (count_ % 64) flags_.back() &= (uint64_t{1} << (count_ % 64)) - 1;
-    runs_.pop_back();
-  }
+  Tokens(size_t memory, int file) : memory_(memory), file_(file) {}
+
+  void begin(State from) { runs_.push_back({from, 0, 0, flags_.size(), words_.size(), -1}); }
   void literal() { flag(true); }
   void match(uint16_t word) {
     flag(false);
     words_.push_back(word);
+    ++runs_.back().matches;
   }
-  size_t bytes() const { return flags_.size() * 8 + words_.size() * 2; }
+  // Forgets the last run.
+  void drop() {
+    flags_.resize(runs_.back().first_flag_word);
+    words_.resize(runs_.back().first_word);
+    runs_.pop_back();
+  }
+  // Whether the tokens stay within their share of memory, the runs held
+  // moved to the file first when they outgrow it.
+  // A file that cannot take them (full, say) is given up, and what it took
+  // stays.
+  bool fit() {
+    if (held() <= memory_) return true;
+    if (file_ < 0) return false;
+    const int64_t start = end_;
+    std::string error;
+    for (Run& r : runs_) {
+      if (r.offset >= 0) continue;
+      r.offset = end_;
+      if (put(flags_.data() + r.first_flag_word, (r.tokens + 63) / 64 * 8, error) &&
+          put(words_.data() + r.first_word, r.matches * 2, error))
+        continue;
+      for (Run& undo : runs_)
+        if (undo.offset >= start) undo.offset = -1;
+      file_ = -1;
+      return false;
+    }
+    flags_.clear(), words_.clear();
+    return true;
+  }
   const std::vector<Run>& runs() const { return runs_; }
-  bool is_literal(size_t k) const { return flags_[k / 64] >> (k % 64) & 1; }
-  uint16_t word(size_t k) const { return words_[k]; }
+
+  // The tokens of a run, from memory or the file.
+  struct View {
+    const uint64_t* flags;
+    const uint16_t* words;
+    bool literal(size_t k) const { return flags[k / 64] >> (k % 64) & 1; }
+  };
+  bool view(const Run& r, View& v, std::string& error) {
+    if (r.offset < 0) {
+      v = {flags_.data() + r.first_flag_word, words_.data() + r.first_word};
+      return true;
+    }
+    read_flags_.resize((r.tokens + 63) / 64);
+    read_words_.resize(r.matches);
+    const size_t flag_bytes = read_flags_.size() * 8;
+    if (!get(read_flags_.data(), flag_bytes, r.offset, error) ||
+        !get(read_words_.data(), r.matches * 2, r.offset + static_cast<int64_t>(flag_bytes), error))
+      return false;
+    v = {read_flags_.data(), read_words_.data()};
+    return true;
+  }
 
  private:
+  size_t held() const { return flags_.size() * 8 + words_.size() * 2; }
   void flag(bool literal) {
-    if (count_ % 64 == 0) flags_.push_back(0);
-    if (literal) flags_.back() |= uint64_t{1} << (count_ % 64);
-    ++count_, ++runs_.back().flags;
+    Run& r = runs_.back();
+    if (r.tokens % 64 == 0) flags_.push_back(0);
+    if (literal) flags_.back() |= uint64_t{1} << (r.tokens % 64);
+    ++r.tokens;
   }
+  bool put(const void* data, size_t n, std::string& error) {
+    if (!write_at(file_, data, n, end_, error)) return false;
+    end_ += static_cast<int64_t>(n);
+    return true;
+  }
+  bool get(void* data, size_t n, int64_t at, std::string& error) const { return read_at(file_, data, n, at, error); }
+
+  size_t memory_;
+  int file_;  // -1: none
+  int64_t end_ = 0;
   std::vector<Run> runs_;  // in the order they were found: from the end of the input back
   std::vector<uint64_t> flags_;
-  size_t count_ = 0;
   std::vector<uint16_t> words_;
+  std::vector<uint64_t> read_flags_;
+  std::vector<uint16_t> read_words_;
 };
 
 // Every state that a token from before `s.from` can leave the forward pass
@@ -477,7 +536,9 @@ bool lzss_compress(CompressInput& in, CompressOutput& out, CompressResult& resul
   auto parse = std::make_unique<Parse>(size);
   std::vector<Checkpoint> kept(count + 1);
   kept[count] = parse->save();
-  Tokens tokens;
+  TemporaryFile spill(options.spill, error);
+  error.clear();  // without a file, only memory holds tokens
+  Tokens tokens(options.tokens, spill.fd());
   std::optional<State> settled;  // where the kept tokens start
   bool keeping = true;
   Stretch s, later;  // `later`: what the stretch after keeps
@@ -518,8 +579,7 @@ bool lzss_compress(CompressInput& in, CompressOutput& out, CompressResult& resul
       later.longest = s.longest;
       later.entries = s.entries;
     }
-    if (tokens.bytes() > options.tokens || later.to - later.from > std::max(3 * stretch, kKeptPositions))
-      keeping = false;
+    if (!tokens.fit() || later.to - later.from > std::max(3 * stretch, kKeptPositions)) keeping = false;
     if (!keeping) later = Stretch();
   }
 
@@ -566,11 +626,13 @@ bool lzss_compress(CompressInput& in, CompressOutput& out, CompressResult& resul
   uint64_t chunk_from = found_to, chunk_to = found_to;
   const auto& runs = tokens.runs();
   for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
+    Tokens::View v;
+    if (!tokens.view(*run, v, error)) return false;
     uint64_t at = run->from.at;
-    size_t word = run->first_word;
-    for (size_t k = run->first_flag; k < run->first_flag + run->flags; ++k) {
-      const bool literal = tokens.is_literal(k);
-      const LzssMatch m = literal ? LzssMatch{1, 0} : lzss_match(tokens.word(word++));
+    size_t word = 0;
+    for (size_t k = 0; k < run->tokens; ++k) {
+      const bool literal = v.literal(k);
+      const LzssMatch m = literal ? LzssMatch{1, 0} : lzss_match(v.words[word++]);
       if (at + m.length > chunk_to) {
         chunk_from = at, chunk_to = std::min<uint64_t>(size, at + kReplayChunk);
         if (static_cast<int64_t>(chunk_from) >= s.window.first && chunk_to <= std::min(size, s.to + kMatchAfter)) {

@@ -54,9 +54,13 @@ struct CompressOptions {
   // The input is parsed in stretches of this many bytes (the last one up to
   // twice as long); each is read twice when there is more than one.
   uint64_t stretch = uint64_t{1} << 20;
-  // The memory the first pass may keep tokens in for the second; past it,
-  // the second pass finds the rest again. Tests make both small.
+  // The memory the first pass may keep tokens in for the second. Past it,
+  // they go to a file in the directory `spill`, which no one else sees and
+  // which goes when the compressor is done (some 2 bytes for every 8 of
+  // input); without one, the second pass finds the rest again. Tests make
+  // these small.
   size_t tokens = size_t{24} << 20;
+  std::string spill{};
 };
 
 // Matches use distances 2 to 1024 and lengths 3 to 66. The stream is the

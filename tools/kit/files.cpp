@@ -263,3 +263,51 @@ bool CheckedFile::commit(std::string& error) {
   temp_.clear();
   return true;
 }
+
+TemporaryFile::TemporaryFile(const std::string& dir, std::string& error) {
+  if (dir.empty()) return;
+#ifdef O_TMPFILE
+  fd_ = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd_ >= 0) return;
+#endif
+  // Made with a name, then unnamed at once.
+  std::string name = (std::filesystem::path(dir) / ".kit.XXXXXX").string();
+  fd_ = mkstemp(name.data());
+  if (fd_ < 0) {
+    error = failure(dir, std::strerror(errno));
+    return;
+  }
+  ::unlink(name.c_str());
+}
+
+TemporaryFile::~TemporaryFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool write_at(int fd, const void* data, size_t n, int64_t offset, std::string& error) {
+  const char* p = static_cast<const char*>(data);
+  for (size_t done = 0; done < n;) {
+    const ssize_t k = ::pwrite(fd, p + done, n - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
+    if (k < 0 && errno == EINTR) continue;
+    if (k <= 0) {
+      error = std::string("write error: ") + (k < 0 ? std::strerror(errno) : "no room");
+      return false;
+    }
+    done += static_cast<size_t>(k);
+  }
+  return true;
+}
+
+bool read_at(int fd, void* data, size_t n, int64_t offset, std::string& error) {
+  char* p = static_cast<char*>(data);
+  for (size_t done = 0; done < n;) {
+    const ssize_t k = ::pread(fd, p + done, n - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
+    if (k < 0 && errno == EINTR) continue;
+    if (k <= 0) {
+      error = std::string("read error: ") + (k < 0 ? std::strerror(errno) : "cut short");
+      return false;
+    }
+    done += static_cast<size_t>(k);
+  }
+  return true;
+}

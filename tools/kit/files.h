@@ -60,6 +60,25 @@ class InputFile {
   int64_t changed_seconds_ = 0, changed_nanoseconds_ = 0;
 };
 
+// A file in `dir` that no other program sees (it has no name) and that
+// goes when this is destroyed; fd() is -1 when none could be made, with the
+// reason in `error`, or when `dir` is empty.
+class TemporaryFile {
+ public:
+  TemporaryFile(const std::string& dir, std::string& error);
+  ~TemporaryFile();
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+  int fd() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+};
+
+// Exactly `n` bytes at `offset` of an open file.
+bool write_at(int fd, const void* data, size_t n, int64_t offset, std::string& error);
+bool read_at(int fd, void* data, size_t n, int64_t offset, std::string& error);
+
 // What judges an output as it is written: it sees every byte once, in
 // order, and gives its verdict at the end (empty when the output is right).
 class OutputCheck {

@@ -24,7 +24,7 @@ constexpr uint64_t kInMemory = uint64_t{1} << 20;
 // What the members being compressed and waiting to be written may hold at
 // once, counted as kWorkPerByte bytes for each byte of input, less what one
 // member always may take.
-constexpr uint64_t kInFlight = uint64_t{24} << 20;
+constexpr uint64_t kInFlight = uint64_t{16} << 20;
 constexpr uint64_t kWorkPerByte = 7;
 constexpr size_t kCopyChunk = size_t{1} << 20;
 
@@ -248,7 +248,9 @@ class Makers {
 // The archive being written, member by member.
 class Writer {
  public:
-  Writer(CheckedFile& file, ArchiveCheck& check) : file_(file), check_(check) {}
+  // Tokens of a large member that do not fit in memory wait in `spill`.
+  Writer(CheckedFile& file, ArchiveCheck& check, std::string spill)
+      : file_(file), check_(check), spill_(std::move(spill)) {}
 
   bool put(const ArchiveEntryHeader& h, const uint8_t* contents, const uint8_t* body, std::string& error) {
     uint8_t bytes[kArchiveHeaderSize];
@@ -268,7 +270,7 @@ class Writer {
     Input input(in);
     Output out(*this, s, in.size());
     CompressResult result;
-    const bool done = lzss_compress(input, out, result, error);
+    const bool done = lzss_compress(input, out, result, error, {.spill = spill_});
     if (!done && !out.declined) return false;
     if (done && !in.unchanged(error)) return false;
     if (done && worth_compressing(in.size(), result.stream_size, result.lead)) return true;
@@ -341,6 +343,7 @@ class Writer {
 
   CheckedFile& file_;
   ArchiveCheck& check_;
+  std::string spill_;
 };
 
 }  // namespace
@@ -364,7 +367,7 @@ bool write_archive(const std::filesystem::path& archive, const std::vector<PackS
   ArchiveCheck check;
   CheckedFile file;
   if (!file.open(archive, check, error)) return false;
-  Writer writer(file, check);
+  Writer writer(file, check, archive.parent_path().empty() ? "." : archive.parent_path().string());
   Makers makers(files, sizes, threads);
   for (size_t k = 0; k < files.size(); ++k) {
     if (sizes[k] > kInMemory) {
