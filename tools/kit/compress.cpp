@@ -24,8 +24,9 @@
 //   match), and what the stretch knows up to its own meeting point is kept
 //   for the stretch before, whose ways lead there.
 //
-// The forward pass then only writes the tokens kept. Where the ways do not
-// meet within a few stretches, or the tokens outgrow their memory, the
+// The forward pass then only writes the tokens kept. Tokens that outgrow
+// their memory wait in an unnamed file beside the output. Where the ways do
+// not meet within a few stretches, or no file takes the tokens, the
 // backward pass stops keeping them and the forward pass finds the tokens
 // before the earliest meeting point again itself: its stretches read a
 // second time, their costs found again from those kept. Either way memory is
