@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "install/load_report.h"
 #include "install/script/load_script.h"
 #include "install/script/statement_loop.h"
 #include "install/state.h"
@@ -152,7 +153,9 @@ int installer_main(int argc, char** argv, const BackendOpener& open_backend) {
   dos::init_drives(argc > 0 && argv[0] != nullptr ? argv[0] : "install");
   set_source(dos::program_path());
 
-  ScriptContext* context = load_script(argument != nullptr ? argument : kDefaultScript);
+  const char* name = argument != nullptr ? argument : kDefaultScript;
+  LoadFailure failure;
+  ScriptContext* context = load_script(name, &failure);
   if (context == nullptr) {
     give_terminal_back();
     if (argument != nullptr) {
@@ -160,6 +163,7 @@ int installer_main(int argc, char** argv, const BackendOpener& open_backend) {
     } else {
       dos::console_write("Unable to load the default installation script.\n");
     }
+    std::fprintf(stderr, "install: %s\n", load_report(name, failure).c_str());
     return 0;
   }
 
