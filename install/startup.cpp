@@ -137,9 +137,10 @@ int installer_main(int argc, char** argv, const BackendOpener& open_backend) {
   const char* argument = args.script;
 
   reset_installer_state();
-  std::unique_ptr<screen::Backend> backend = open_backend ? open_backend() : nullptr;
+  std::string refusal = "no terminal";
+  std::unique_ptr<screen::Backend> backend = open_backend ? open_backend(refusal) : nullptr;
   if (!backend) {
-    std::fputs("install: no terminal\n", stderr);
+    std::fprintf(stderr, "install: %s\n", refusal.c_str());
     return 0;
   }
   screen::attach(std::move(backend));

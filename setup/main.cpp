@@ -2,6 +2,7 @@
 // Save, installs their drivers and records the choice in miralune.cfg.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/dos/drives.h"
 #include "platform/screen/screen.h"
@@ -47,9 +48,10 @@ int main(int argc, char** argv) {
   }
   dos::init_drives(argv[0]);
 
-  auto terminal = screen::open_terminal();
+  std::string refusal;
+  auto terminal = screen::open_terminal(&refusal);
   if (!terminal) {
-    std::fputs("setup: no terminal to run in (it needs a text terminal of at least 80 x 25)\n", stderr);
+    std::fprintf(stderr, "setup: %s\n", refusal.c_str());
     return 1;
   }
   screen::attach(std::move(terminal));
