@@ -23,7 +23,9 @@ constexpr const char* kUsage =
     "  kit expand IN OUT        expand an LZSS file (a plain file comes out unchanged)\n"
     "  kit pack ARCHIVE DIR     an archive of every file below DIR, directories relative to DIR\n"
     "  kit list ARCHIVE         one line per member: directory, name, stored or compressed, sizes, ratio\n"
-    "  kit unpack ARCHIVE DIR   unpack as the installer's DECODE does; hostile member paths are refused\n";
+    "  kit unpack ARCHIVE DIR   unpack as the installer's DECODE does; hostile member paths are refused\n"
+    "A file named - is standard input or output: IN and OUT of compress and expand,\n"
+    "the ARCHIVE that pack writes and the one that list and unpack read.\n";
 
 // The installer reads a script of at most this many bytes, expanded or not.
 constexpr size_t kLargestScript = 65535;
@@ -284,6 +286,14 @@ int unpack(const std::string& archive_path, const std::string& dir, std::ostream
 int kit_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) return out << kUsage, 0;
   if (args.size() == 1 && args[0] == "--version") return out << "kit " KIT_VERSION "\n", 0;
+  // No command takes an option: a name that looks like one is a mistake
+  // (write ./--name for such a file).
+  for (const std::string& arg : args) {
+    if (arg.rfind("--", 0) == 0 && arg != "--help" && arg != "--version") {
+      err << "kit: unknown option '" << arg << "'\n" << kUsage;
+      return 2;
+    }
+  }
   const std::string command = args.empty() ? "" : args[0];
   if (command == "compress" && args.size() == 3) return compress(args[1], args[2], err);
   if (command == "expand" && args.size() == 3) return expand(args[1], args[2], err);
