@@ -31,7 +31,11 @@ constexpr const char* kUsage =
     "installer is drive A: and the current directory is drive C:.\n"
     "\n"
     "  --help     show this text\n"
-    "  --version  show the version\n";
+    "  --version  show the version\n"
+    "  --         end of the options\n"
+    "\n"
+    "Exit status: 0 after every run, also when the script does not load (the\n"
+    "reason is on standard error); 2 for an unknown option.\n";
 
 struct Arguments {
   bool help = false;
