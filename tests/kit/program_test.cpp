@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <sys/wait.h>
 
+#include "shell.h"
 #include "temp_dir.h"
 #include "tmux_session.h"
 
@@ -30,11 +30,10 @@ class KitProgram : public ::testing::Test {
 
   // Runs `command` in the test's directory with a private TMPDIR; the exit status.
   int sh(const std::string& command) {
-    const std::string line = "cd '" + dir.str() + "' && TMPDIR='" + (dir / "tmp").string() + "' " + command;
-    const int status = std::system(line.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run_shell("cd " + shell_quote(dir.str()) + " && TMPDIR=" + shell_quote((dir / "tmp").string()) + " " +
+                     command);
   }
-  std::string kit() const { return "'" + kit_binary() + "'"; }
+  std::string kit() const { return shell_quote(kit_binary()); }
 
   TempDir dir;
 };
