@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -38,7 +39,9 @@ constexpr StreamArgument kStreams[] = {
 class TempFile {
  public:
   TempFile() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kit-XXXXXX").string();
+    std::error_code ec;
+    std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
+    std::string pattern = ((ec ? std::filesystem::path("/tmp") : dir) / "kit-XXXXXX").string();
     fd_ = mkstemp(pattern.data());
     if (fd_ >= 0) path_ = pattern;
   }
@@ -89,37 +92,39 @@ int main(int argc, char** argv) {
       (s.output ? output : input) = &s;
   if (!input && !output) return kit_main(args, std::cout, std::cerr);
 
-  // Binary data would be garbage on a terminal, and could set it modes.
+  // Binary data would be garbage on a terminal, and could change its settings.
   if (output && !output->text && isatty(STDOUT_FILENO)) {
     std::cerr << "kit: " << args[0] << ": not writing binary data to a terminal\n";
     return 1;
   }
-  TempFile in_file, out_file;
+  std::optional<TempFile> in_file, out_file;
   if (input) {
-    if (!in_file.made() || !pour(STDIN_FILENO, in_file.fd())) {
+    in_file.emplace();
+    if (!in_file->made() || !pour(STDIN_FILENO, in_file->fd())) {
       std::cerr << "kit: standard input: " << std::strerror(errno) << "\n";
       return 1;
     }
-    args[input->place] = in_file.path();
+    args[input->place] = in_file->path();
   }
   if (output) {
-    if (!out_file.made()) {
+    out_file.emplace();
+    if (!out_file->made()) {
       std::cerr << "kit: standard output: cannot make a temporary file: " << std::strerror(errno) << "\n";
       return 1;
     }
-    args[output->place] = out_file.path();
+    args[output->place] = out_file->path();
   }
 
   std::ostringstream err;
   int status = kit_main(args, std::cout, err);
   std::string messages = err.str();
-  if (input) replace_all(messages, in_file.path(), "standard input");
-  if (output) replace_all(messages, out_file.path(), "standard output");
+  if (in_file) replace_all(messages, in_file->path(), "standard input");
+  if (out_file) replace_all(messages, out_file->path(), "standard output");
   std::cerr << messages;
-  if (status != 0 || !output) return status;
+  if (status != 0 || !out_file) return status;
 
   std::cout.flush();
-  int written = open(out_file.path().c_str(), O_RDONLY);
+  int written = open(out_file->path().c_str(), O_RDONLY);
   if (written < 0 || !pour(written, STDOUT_FILENO)) {
     std::cerr << "kit: standard output: " << std::strerror(errno) << "\n";
     if (written >= 0) close(written);
