@@ -1,7 +1,9 @@
 // make_path, MD and CD: the directory strings that COPY and DECODE work from,
 // and the destination directories they write into.
 #include <cstring>
+#include <string>
 
+#include "install/log.h"
 #include "install/ops/paths.h"
 #include "install/ops/statements.h"
 #include "install/script/codes.h"
@@ -43,18 +45,22 @@ bool join_directory(char (&out)[kPathSize], const char* root, const char* name) 
 
 }  // namespace
 
-bool make_path(const char* path) {
+bool make_path(const char* path, std::string* why) {
+  auto too_long = [&] {
+    if (why != nullptr) *why = std::string("the path ") + path + " is too long";
+    return false;
+  };
   char prefix[kPathSize] = "";
   const char* rest = path;
   for (;;) {
     while (*rest == '\\') ++rest;
     if (*rest == '\0') return true;
-    if (prefix[0] != '\0' && !append_field(prefix, kPathSize, "\\")) return false;
+    if (prefix[0] != '\0' && !append_field(prefix, kPathSize, "\\")) return too_long();
     // A drive goes with the name after it, so that the first level made is
     // C:\DEMO and never the bare drive.
     if (rest[1] == ':') {
       const char drive[] = {rest[0], ':', '\\', '\0'};
-      if (!append_field(prefix, kPathSize, drive)) return false;
+      if (!append_field(prefix, kPathSize, drive)) return too_long();
       rest += 2;
       while (*rest == '\\') ++rest;
     }
@@ -62,32 +68,37 @@ bool make_path(const char* path) {
     if (end == nullptr) end = rest + std::strlen(rest);
     char component[kPathSize];
     const size_t length = static_cast<size_t>(end - rest);
-    if (length >= sizeof component) return false;
+    if (length >= sizeof component) return too_long();
     std::memcpy(component, rest, length);
     component[length] = '\0';
-    if (!append_field(prefix, kPathSize, component)) return false;
+    if (!append_field(prefix, kPathSize, component)) return too_long();
     rest = end;
     // DOS answers access denied for a name that exists already.
     dos::Error e = dos::make_directory(prefix);
-    if (e != dos::Error::none && e != dos::Error::access_denied) return false;
+    if (e == dos::Error::none) log_directory_made(prefix);
+    if (e != dos::Error::none && e != dos::Error::access_denied) {
+      if (why != nullptr) *why = std::string("cannot make directory ") + prefix + " " + because(e);
+      return false;
+    }
   }
 }
 
 // MD DEST path | MD SOURCE path | MD INSTALL
 uint16_t handle_md(ScriptContext* context, uint16_t code) {
   installer.error_flag = 0;
+  std::string why;
   if (code == CODE_MD_DEST) {
     // dest_dir keeps exactly what was joined, without a backslash added.
     char joined[kPathSize];
     if (!join_path(joined, installer.dest_root, context->args[0])) {
-      installer.error_flag = 1;
+      set_error(std::string("the path of ") + context->args[0] + " in " + installer.dest_root + " is too long");
       return 1;
     }
     copy_field(installer.dest_dir, kPathSize, joined);
-    if (!make_path(installer.dest_dir)) installer.error_flag = 1;
+    if (!make_path(installer.dest_dir, &why)) set_error(why);
   } else if (code == CODE_MD_INSTALL) {
-    if (!make_path(installer.install_dir)) {
-      installer.error_flag = 1;
+    if (!make_path(installer.install_dir, &why)) {
+      set_error(why);
       return 1;
     }
     copy_field(installer.dest_root, kPathSize, installer.install_dir);
@@ -102,16 +113,20 @@ uint16_t handle_md(ScriptContext* context, uint16_t code) {
 uint16_t handle_cd(ScriptContext* context, uint16_t code) {
   installer.error_flag = 0;
   bool ok = true;
+  std::string target;  // for the log
   if (code == CODE_CD_DEST) {
     // The directory of the path's drive changes, not the current drive.
+    target = std::string(installer.dest_root) + context->args[0];
     ok = join_directory(installer.dest_dir, installer.dest_root, context->args[0]) &&
          change_to(installer.dest_dir, false);
   } else if (code == CODE_CD_SOURCE) {
+    target = std::string(installer.source_root) + context->args[0];
     ok = join_directory(installer.source_dir, installer.source_root, context->args[0]) &&
          change_to(installer.source_dir, true);
   } else if (code == CODE_CD_INSTALL) {
+    target = installer.install_dir;
     ok = join_directory(installer.install_dir, installer.install_dir, "") && change_to(installer.install_dir, true);
   }
-  if (!ok) installer.error_flag = 1;
+  if (!ok) set_error("cannot change to " + target);
   return 1;
 }

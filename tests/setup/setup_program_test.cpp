@@ -1,23 +1,18 @@
 // The setup binary itself: its command line, its exit status without a
 // terminal, and one whole run in a real terminal under tmux, with the arrow
 // keys, the colours and the files left behind.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "program_run.h"
 #include "setup_pictures.h"
 #include "temp_dir.h"
 #include "tmux_pane.h"
 #include "tmux_session.h"
-
-extern char** environ;
+#include "transcript.h"
 
 namespace {
 
@@ -26,45 +21,12 @@ std::string setup_binary() {
   return std::string(bin ? bin : "build/bin") + "/setup";
 }
 
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
+using Outcome = ProgramRun;
 
 // Runs setup in `cwd` in a session of its own, so that it has no controlling
 // terminal, with standard input from /dev/null.
 Outcome run_detached(const std::vector<std::string>& args, const TempDir& cwd) {
-  std::string out = (cwd / "stdout.txt").string(), err = (cwd / "stderr.txt").string();
-  std::vector<std::string> all = {setup_binary()};
-  all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
-  std::string here = std::filesystem::current_path().string();
-  std::filesystem::current_path(cwd.path());
-  pid_t pid = 0;
-  int rc = posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), environ);
-  std::filesystem::current_path(here);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attr);
-
-  Outcome o;
-  int status = 0;
-  if (rc == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) o.status = WEXITSTATUS(status);
-  o.out = TempDir::read_file(out);
-  o.err = TempDir::read_file(err);
-  std::filesystem::remove(out);
-  std::filesystem::remove(err);
-  return o;
+  return run_program(setup_binary(), args, {.cwd = cwd.str(), .env = {}});
 }
 
 TEST(SetupProgram, HelpSaysWhatItDoesAndWhereItLooks) {
@@ -114,6 +76,20 @@ TEST(SetupProgram, ATerminalThatCannotShowTheScreenIsRefused) {
   }
 }
 
+// A run variable that names no run of ours (left over, or made up) is
+// passed over: setup runs as it would without it.
+TEST(SetupProgram, AVariableThatNamesNoRunIsPassedOver) {
+  for (const char* value : {"0", "2", "999", "abc", "-1", ""}) {
+    setenv("INSTALLKIT_RUN", value, 1);
+    TempDir dir;
+    Outcome o = run_detached({}, dir);
+    EXPECT_EQ(o.status, 1) << value;
+    EXPECT_NE(o.err.find("terminal"), std::string::npos) << value << ": " << o.err;
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << value;
+  }
+  unsetenv("INSTALLKIT_RUN");
+}
+
 TEST(SetupProgram, VersionAndAWrongCommandLine) {
   TempDir dir;
   Outcome version = run_detached({"--version"}, dir);
@@ -128,6 +104,40 @@ TEST(SetupProgram, VersionAndAWrongCommandLine) {
     EXPECT_NE(o.err.find("Usage: setup"), std::string::npos) << o.err;
   }
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+TEST(SetupProgram, ReplaysKeysWithoutATerminal) {
+  TempDir dir;
+  dir.write("IBMBAK.COM", "speaker");
+  dir.write("PCSPKR.ADV", "speaker music");
+  const std::string keys = dir.write("run/setup.keys", "Enter\nEnter\n# Save\nEnter\n").string();
+  const std::string transcript = (dir / "run/setup.transcript").string();
+  Outcome o = run_detached({"--keys", keys, "--transcript", transcript}, dir);
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(dir.read("MIRALUNE.CFG"), "110");  // the first-run choices, saved
+  EXPECT_EQ(dir.read("SOUNDRV.COM"), "speaker");
+  const std::vector<TranscriptScreen> screens = read_transcript(TempDir::read_file(transcript));
+  ASSERT_EQ(screens.size(), 3u);
+  EXPECT_EQ(screens[0].heading, "--- wait 1: setup, key Enter");
+  EXPECT_EQ(screens[2].heading, "--- wait 3: setup, key Enter");
+  EXPECT_EQ(transcript_picture(screens[0]), kFirstScreen);
+
+  // One key short: the last wait is named, and nothing is saved.
+  TempDir short_run;
+  const std::string one = short_run.write("run/one.keys", "Enter\n").string();
+  const std::string cut = (short_run / "run/one.transcript").string();
+  o = run_detached({"--keys=" + one, "--transcript=" + cut}, short_run);
+  EXPECT_EQ(o.status, 3);
+  EXPECT_EQ(o.err, "setup: the keys ran out at wait 2; its screen ends the transcript " + cut + "\n");
+  EXPECT_FALSE(std::filesystem::exists(short_run / "MIRALUNE.CFG"));
+
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--keys"}, {"--transcript", transcript}, {"--keys", keys, "--record", keys}}) {
+    o = run_detached(args, short_run);
+    EXPECT_EQ(o.status, 2) << args[0];
+    EXPECT_NE(o.err.find("Usage: setup"), std::string::npos) << o.err;
+  }
 }
 
 // Row `row` (from 1) of a plain capture.
