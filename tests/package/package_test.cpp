@@ -12,6 +12,7 @@
 #include "shell.h"
 #include "temp_dir.h"
 #include "tmux_session.h"
+#include "transcript.h"
 
 namespace fs = std::filesystem;
 
@@ -74,7 +75,8 @@ TEST_F(Package, LaysOutTheProgramsAndTheirFiles) {
         "usr/share/man/man1/installkit-setup.1.gz", "usr/share/bash-completion/completions/kit",
         "usr/share/doc/installkit/README.md", "usr/share/doc/installkit/script-language.md",
         "usr/share/doc/installkit/examples/install.s", "usr/share/installkit/demo-kit/INSTALL.S",
-        "usr/share/installkit/demo-kit/DISK1/GAMEDATA.ARC", "usr/share/installkit/demo-kit/DISK2/SETUP.EXE"})
+        "usr/share/installkit/demo-kit/DISK1/GAMEDATA.ARC", "usr/share/installkit/demo-kit/DISK2/SETUP.EXE",
+        "usr/share/installkit/demo.keys", "usr/share/installkit/demo.transcript"})
     EXPECT_TRUE(fs::is_regular_file(root() / path)) << path;
   // The demo kit's INSTALL is a relative link, so the tree works wherever it is.
   const fs::path link = root() / "usr/share/installkit/demo-kit/INSTALL";
@@ -120,6 +122,23 @@ TEST_F(Package, ManualPagesAndCompletion) {
   dir.write("GAME.ARC", "");
   EXPECT_EQ(complete("kit list GA", 2), "GAME.ARC\n");
   EXPECT_EQ(complete("kit unpack GAME.ARC o", 3), "out\n");  // directories only: the cpack output
+}
+
+// The demo kit as installed, run as a user would in an empty directory and
+// replayed with the installed keys: the whole install, its SETUP included,
+// gives the installed transcript.
+TEST_F(Package, TheDemoKitReplaysItsKeys) {
+  const fs::path data = root() / "usr/share/installkit";
+  fs::create_directories(dir / "play");
+  int status = -1;
+  const std::string out = output("cd " + shell_quote((dir / "play").string()) + " && " +
+                                     shell_quote((data / "demo-kit/INSTALL").string()) + " --keys " +
+                                     shell_quote((data / "demo.keys").string()) + " --transcript ../replay.txt",
+                                 &status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_EQ(transcript_difference(dir.read("root/usr/share/installkit/demo.transcript"), dir.read("replay.txt")), "");
+  EXPECT_EQ(dir.read("play/MIRALUNE/MIRALUNE.CFG"), "410");
+  EXPECT_TRUE(fs::exists(dir / "play/MIRALUNE/SOUNDRV.COM"));
 }
 
 // A small kit made with the packaged kit tool and installed with the
