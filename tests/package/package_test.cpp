@@ -1,10 +1,10 @@
 // The Debian package as a user gets it: made with cpack from a build tree
 // (TEST_PACKAGE_BUILD_DIR, which scripts/test points at build/, else this
-// one), unpacked into a temporary root, and every program run from there,
-// the installer on a small kit made with the packaged kit tool.
+// one), unpacked into a temporary root, and every program run from there:
+// the installed demo kit replayed with its keys, and the installer under
+// tmux on a small kit made with the packaged kit tool.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -44,7 +44,7 @@ class Package : public ::testing::Test {
   }
 
   fs::path root() const { return dir / "root"; }
-  // A command's standard output, with its status.
+  // What a command writes (standard output and error), and its status.
   std::string output(const std::string& command, int* status = nullptr) {
     const int s = run_shell(command + " > " + shell_quote((dir / "output").string()) + " 2>&1");
     if (status) *status = s;
