@@ -118,7 +118,9 @@ TEST_F(Package, ManualPagesAndCompletion) {
                               std::to_string(index) + "; _kit; printf '%s\\n' \"${COMPREPLY[@]}\""));
   };
   EXPECT_EQ(complete("kit pa", 1), "pack\n");
-  EXPECT_EQ(complete("kit ''", 1), "compress\nexpand\npack\nlist\nunpack\n--help\n--version\n");
+  EXPECT_EQ(complete("kit ''", 1), "compress\nexpand\npack\nlist\nunpack\ncheck\n--help\n--version\n");
+  EXPECT_EQ(complete("kit check --w", 2), "--werror\n");
+  EXPECT_EQ(complete("kit check --kit o", 3), "out\n");
   dir.write("GAME.ARC", "");
   EXPECT_EQ(complete("kit list GA", 2), "GAME.ARC\n");
   EXPECT_EQ(complete("kit unpack GAME.ARC o", 3), "out\n");  // directories only: the cpack output
