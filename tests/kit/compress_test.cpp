@@ -277,9 +277,17 @@ Bytes golden_input(int kind) {
       break;
     }
     case 2: {  // runs: short ones, one of 1.1 MB, short ones
-      while (d.size() < 200000) d.insert(d.end(), 1 + rng() % 90, static_cast<uint8_t>(rng() % 3));
+      // The byte drawn before the length, in statements of their own: every
+      // compiler then makes the same input.
+      auto runs = [&](size_t until) {
+        while (d.size() < until) {
+          const auto byte = static_cast<uint8_t>(rng() % 3);
+          d.insert(d.end(), 1 + rng() % 90, byte);
+        }
+      };
+      runs(200000);
       d.insert(d.end(), 1100000, 0x55);
-      while (d.size() < 1500000) d.insert(d.end(), 1 + rng() % 90, static_cast<uint8_t>(rng() % 3));
+      runs(1500000);
       break;
     }
     default: {  // a short period with a rare change

@@ -55,18 +55,30 @@ constexpr uint64_t kKeptPositions = uint64_t{3} << 20;
 // Least costs by phase, sixteen lanes. Costs grow by at most three a
 // position; they are kept small by taking a multiple of 256 off every cost
 // held now and then (see Parse), so sixteen bits hold them.
-typedef int16_t Row __attribute__((vector_size(32)));
+typedef int16_t Lanes __attribute__((vector_size(32)));
+// In a struct, so that code built without 256-bit registers (the run's
+// plain clone) may pass one: clang refuses a bare 256-bit vector there.
+struct Row {
+  Lanes v;
+  int16_t operator[](int lane) const { return v[lane]; }
+  friend Row operator+(Row a, Row b) { return {a.v + b.v}; }
+  friend Row operator+(Row a, int16_t b) { return {a.v + b}; }
+  Row& operator-=(int16_t b) {
+    v -= b;
+    return *this;
+  }
+};
 constexpr int16_t kNever = 30000;  // a cost no parse reaches
 
-inline Row least(Row a, Row b) { return a < b ? a : b; }
+inline Row least(Row a, Row b) { return {a.v < b.v ? a.v : b.v}; }
 
 // The row of the phases one further on: lane p takes lane p + 1, lane 15
 // lane 0.
 inline Row next_phases(Row r) {
-  return __builtin_shufflevector(r, r, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0);
+  return {__builtin_shufflevector(r.v, r.v, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0)};
 }
 
-inline Row splat(int16_t v) { return Row{} + v; }
+inline Row splat(int16_t v) { return {Lanes{} + v}; }
 
 // cost(i, phase): the least bytes from position i to the end of the stream.
 // With p tokens in the group already (p > 0), the stream has 16 - p tokens
@@ -82,10 +94,10 @@ inline Row splat(int16_t v) { return Row{} + v; }
 // position keeps its cost modulo 256, and its two counts, in one word: its
 // entry.
 inline uint16_t entry_of(Row r) {
-  const Row d = r - splat(r[0]);
+  const Lanes d = r.v - r[0];
   // A true comparison is -1 in its lane: each lane adds its -2 steps to the
   // low four bits and its -1 steps to the high four, negated.
-  Row count = (d == -2) + (d == -1) * 16;
+  Lanes count = (d == -2) + (d == -1) * 16;
   count += __builtin_shufflevector(count, count, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7);
   count += __builtin_shufflevector(count, count, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3);
   count += __builtin_shufflevector(count, count, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1);
@@ -102,11 +114,11 @@ inline uint8_t entry_cost(uint16_t entry, int phase) {
 // The whole row back from the cost of phase 0 and the entry.
 inline Row row_of(int16_t cost, uint16_t entry) {
   const int low = entry >> 8 & 15, middle = entry >> 12;
-  const Row lane = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+  const Lanes lane = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
   // Lanes 1..low are 2 below, the next `middle` lanes 1 below.
-  const Row two = (lane >= 1) & (lane <= static_cast<int16_t>(low));
-  const Row one = (lane > static_cast<int16_t>(low)) & (lane <= static_cast<int16_t>(low + middle));
-  return splat(cost) + two * 2 + one;
+  const Lanes two = (lane >= 1) & (lane <= static_cast<int16_t>(low));
+  const Lanes one = (lane > static_cast<int16_t>(low)) & (lane <= static_cast<int16_t>(low + middle));
+  return {cost + two * 2 + one};
 }
 
 // The costs the backward pass needs at a stretch's start to go on below it,
@@ -132,7 +144,7 @@ class Parse {
     // Past the end there is the end token: a match word, and at phase 0 the
     // flag word that holds it.
     Row end = splat(2);
-    end[0] = 4;
+    end.v[0] = 4;
     set(size, end);
     after_ = end;
   }
@@ -147,7 +159,7 @@ class Parse {
                                                               uint16_t* entries) {
     const Row flag_word = [] {
       Row r{};
-      r[0] = 2;  // paid by phase 0
+      r.v[0] = 2;  // paid by phase 0
       return r;
     }();
     for (uint64_t i = position_; i-- > from;) {
