@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "format/bytes.h"
+#include "format/lzss.h"
 
 namespace {
 
@@ -51,6 +52,10 @@ MemberFault check_member(const ArchiveEntryHeader& h) {
   if (name.find_first_of("\\/") != name.npos) return MemberFault::name_separator;
   if (h.compressed() && uint64_t{h.stored_size} > uint64_t{h.expanded_size} + kInPlaceSlack)
     return MemberFault::stored_too_large;
+  // A stream that merely ends short is padded to its size; a size that no
+  // stream of this length reaches is a damaged header, not a short stream.
+  if (h.compressed() && !lzss_can_expand_to(h.stored_size, h.expanded_size))
+    return MemberFault::expansion_unreachable;
   return MemberFault::none;
 }
 
@@ -65,6 +70,7 @@ const char* member_fault_text(MemberFault fault) {
     case MemberFault::rooted: return "directory starts at the root";
     case MemberFault::name_separator: return "name holds a separator";
     case MemberFault::stored_too_large: return "compressed body larger than its expansion block";
+    case MemberFault::expansion_unreachable: return "expanded size beyond what any stream of its size gives";
   }
   return "unknown fault";
 }

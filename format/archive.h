@@ -33,7 +33,8 @@ ArchiveEntryHeader parse_archive_header(const uint8_t* bytes);  // kArchiveHeade
 void serialize_archive_header(const ArchiveEntryHeader& header, uint8_t* bytes);
 
 // Why a member is refused. A member may name no place outside the
-// destination root, and a compressed one must fit its in-place block.
+// destination root, a compressed one must fit its in-place block, and its
+// expanded size must be one that a stream of its stored size can reach.
 enum class MemberFault {
   none,
   directory_unterminated,  // no NUL within the 32-byte field
@@ -44,6 +45,7 @@ enum class MemberFault {
   rooted,                  // the directory begins with a backslash or slash
   name_separator,          // a backslash or slash in the name
   stored_too_large,        // compressed, stored_size > expanded_size + 4096
+  expansion_unreachable,   // compressed, more than any stream of stored_size gives
 };
 
 MemberFault check_member(const ArchiveEntryHeader& header);

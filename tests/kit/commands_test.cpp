@@ -221,7 +221,7 @@ TEST(kit_commands, UnpackRefusesHostileArchives) {
       {"header cut short", std::string(20, 'T'), "header cut short", false},
       // 8000: a literal that is not there.
       {"damaged stream", header_bytes("", "EVIL.TXT", 0x80, 2, 9) + std::string("\x00\x80", 2), "damaged", true},
-      {"expansion beyond any stream", header_bytes("", "EVIL.TXT", 0x80, 4, 0xFFFFF000) + std::string(4, '\0'), "damaged", true},
+      {"expansion beyond any stream", header_bytes("", "EVIL.TXT", 0x80, 4, 0xFFFFF000) + std::string(4, '\0'), "beyond what any stream", false},
   };
   for (const Row& row : rows) {
     TempDir dir;

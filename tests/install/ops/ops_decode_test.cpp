@@ -87,6 +87,8 @@ TEST_F(OpsDecode, OutputHasTheStatedSize) {
       {"stream longer than stated", abc, 4, "abca"},  // the match runs on into the margin
       {"no end token", std::string("\x00\xE0" "abc", 5), 5, std::string("abc\0\0", 5)},
       {"match before the start", std::string("\x00\x00" "\x05\x00", 4), 3, std::string(3, '\0')},
+      // Deliberate: a stream may end short of the most its size could give.
+      {"as far as nine bytes could reach", abc, 33 * 9, "abcabcabc" + std::string(33 * 9 - 9, '\0')},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -129,6 +131,12 @@ TEST_F(OpsDecode, RefusesHostileMembers) {
          h.expanded_size = 10;
          h.stored_size = 10 + 4097;
        }},
+      // No stream gives more than 33 bytes for each of its bytes.
+      {"expansion no stream of its size reaches",
+       [](ArchiveEntryHeader& h) {
+         h.flags = kArchiveCompressed;
+         h.expanded_size = 33 * h.stored_size + 1;
+       }},
       {"joined path over 63 characters",
        [](ArchiveEntryHeader& h) {
          std::strcpy(h.directory, "AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDD");
@@ -146,6 +154,26 @@ TEST_F(OpsDecode, RefusesHostileMembers) {
     decode(packed({"", "FIRST.TXT", "first"}) + packed(h, body) + packed({"", "LAST.TXT", "last"}));
     EXPECT_EQ(installer.error_flag, 1);
     EXPECT_EQ(files_on_c(), std::vector<std::string>{"GAMES/FIRST.TXT"});
+    EXPECT_EQ(dos::pool_in_use(), 0u);
+  }
+  expect_no_open_files();
+}
+
+// A 58-byte archive: one compressed member whose empty body announces almost
+// 4 GiB. No stream of that size expands so far, so the header is damaged:
+// refused, with no memory taken for it and nothing written.
+TEST_F(OpsDecode, RefusesAnExpansionNoStreamReaches) {
+  for (uint32_t expanded : {0xFFFFF000u, 1u}) {
+    SCOPED_TRACE(expanded);
+    ArchiveEntryHeader h;
+    h.flags = kArchiveCompressed;
+    h.expanded_size = expanded;
+    std::strcpy(h.file_name, "BOMB.DAT");
+    const std::string archive = packed(h, "");
+    ASSERT_EQ(archive.size(), kArchiveHeaderSize);
+    decode(archive);
+    EXPECT_EQ(installer.error_flag, 1);
+    EXPECT_EQ(files_on_c(), std::vector<std::string>{});
     EXPECT_EQ(dos::pool_in_use(), 0u);
   }
   expect_no_open_files();
