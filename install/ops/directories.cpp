@@ -43,35 +43,7 @@ bool join_directory(char (&out)[kPathSize], const char* root, const char* name) 
 
 }  // namespace
 
-bool make_path(const char* path) {
-  char prefix[kPathSize] = "";
-  const char* rest = path;
-  for (;;) {
-    while (*rest == '\\') ++rest;
-    if (*rest == '\0') return true;
-    if (prefix[0] != '\0' && !append_field(prefix, kPathSize, "\\")) return false;
-    // A drive goes with the name after it, so that the first level made is
-    // C:\DEMO and never the bare drive.
-    if (rest[1] == ':') {
-      const char drive[] = {rest[0], ':', '\\', '\0'};
-      if (!append_field(prefix, kPathSize, drive)) return false;
-      rest += 2;
-      while (*rest == '\\') ++rest;
-    }
-    const char* end = std::strchr(rest, '\\');
-    if (end == nullptr) end = rest + std::strlen(rest);
-    char component[kPathSize];
-    const size_t length = static_cast<size_t>(end - rest);
-    if (length >= sizeof component) return false;
-    std::memcpy(component, rest, length);
-    component[length] = '\0';
-    if (!append_field(prefix, kPathSize, component)) return false;
-    rest = end;
-    // DOS answers access denied for a name that exists already.
-    dos::Error e = dos::make_directory(prefix);
-    if (e != dos::Error::none && e != dos::Error::access_denied) return false;
-  }
-}
+bool make_path(const char* path) { return dos::make_path(path) == dos::Error::none; }
 
 // MD DEST path | MD SOURCE path | MD INSTALL
 uint16_t handle_md(ScriptContext* context, uint16_t code) {

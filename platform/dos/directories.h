@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/dos/error.h"
 
@@ -13,6 +14,13 @@ namespace dos {
 Error change_directory(const std::string& path);
 Error make_directory(const std::string& path);
 Error remove_directory(const std::string& path);
+
+// Makes every directory along `path`, outermost first; a level that exists
+// already is no error. A leading separator is dropped, so that without a
+// drive the levels start at the current directory; a drive goes with the
+// name after it ("C:\\GAMES" first, never the bare drive). The first
+// refusal that is not "exists" ends it, with the levels made so far kept.
+Error make_path(std::string_view path);
 
 // Renames or moves a file within one drive (DOS lets a read-only file be
 // renamed). A new name on another drive gives not_same_device.
