@@ -1,36 +1,24 @@
 // DECODE: unpacks an archive from the source root into the destination tree,
-// expanding its compressed members.
-#include <algorithm>
-#include <cstdint>
-#include <cstring>
+// expanding its compressed members. The unpacking itself is format/unpack,
+// which the kit tool shares; here are the statement's state and its polls.
+#include <string>
 
-#include "format/archive.h"
-#include "format/lzss.h"
+#include "format/unpack.h"
 #include "install/ops/paths.h"
 #include "install/ops/statements.h"
 #include "install/ops/transfer.h"
 #include "install/state.h"
 #include "install/ui/copy_progress.h"
 #include "platform/dos/file.h"
-#include "platform/dos/memory.h"
 
 namespace {
 
-constexpr uint32_t kChunk = 65000;
-// Stored members stream through a fixed block of 69,104 bytes.
-constexpr uint32_t kStoredParagraphs = 4319;
-
-// A block of DOS memory, released whatever ends the member.
-class Block {
+// The progress window between chunks: a dispatch pass and the stop test
+// before each, the file being written named in its file line.
+class DecodePolls final : public UnpackPolls {
  public:
-  explicit Block(uint32_t paragraphs) : data_(static_cast<uint8_t*>(dos::allocate(paragraphs))) {}
-  ~Block() { dos::release(data_); }
-  Block(const Block&) = delete;
-  Block& operator=(const Block&) = delete;
-  uint8_t* data() const { return data_; }
-
- private:
-  uint8_t* data_;
+  bool stop() override { return should_stop(); }
+  void writing(const std::string& path) override { progress_show_file(path.c_str()); }
 };
 
 bool fail() {
@@ -38,76 +26,33 @@ bool fail() {
   return false;
 }
 
-// Moves a stored body from the archive to the output in chunks of 65,000.
-// The block is taken as for any stored member; the bytes move from file to
-// file inside the host (dos::copy_data).
-bool store_member(dos::Stream& archive, dos::Stream& output, const ArchiveEntryHeader& header) {
-  Block block(kStoredParagraphs);
-  if (block.data() == nullptr) return fail();
-  for (uint32_t remaining = header.stored_size; remaining > 0;) {
-    if (should_stop()) return false;
-    const uint32_t chunk = std::min(kChunk, remaining);
-    if (dos::copy_data(archive, output, chunk) != chunk) return fail();
-    remaining -= chunk;
-  }
-  return true;
-}
-
-// Expands a compressed body in place: one block of expanded_size + 4096
-// bytes holds the body at its top and the expansion from its bottom, so the
-// member costs no more memory than its own size and the margin.
-bool expand_member(dos::Stream& archive, dos::Stream& output, const ArchiveEntryHeader& header) {
-  const uint32_t paragraphs =
-      static_cast<uint32_t>((uint64_t{header.expanded_size} + kInPlaceSlack + dos::kParagraph - 1) / dos::kParagraph);
-  Block block(paragraphs);
-  if (block.data() == nullptr) return fail();
-  uint8_t* body = block.data() + in_place_body_offset(header);
-  for (uint32_t done = 0; done < header.stored_size;) {
-    if (should_stop()) return false;
-    const uint32_t chunk = std::min(kChunk, header.stored_size - done);
-    if (archive.read(body + done, chunk) != chunk) return fail();
-    done += chunk;
-  }
-  // The stream is not checked, and it may run on into the margin; whatever it
-  // gives, the output holds exactly expanded_size bytes, and what the stream
-  // did not fill is zero rather than whatever the block held.
-  const size_t room = size_t{paragraphs} * dos::kParagraph;
-  const ExpandResult result = lzss_expand(body, header.stored_size, block.data(), room);
-  if (result.written < header.expanded_size)
-    std::memset(block.data() + result.written, 0, header.expanded_size - result.written);
-  for (uint32_t done = 0; done < header.expanded_size;) {
-    if (should_stop()) return false;
-    const uint32_t chunk = std::min(kChunk, header.expanded_size - done);
-    if (output.write(block.data() + done, chunk) != chunk) return fail();
-    done += chunk;
-  }
-  return true;
-}
-
 // Unpacks the next member; false at the end of the archive or when the
 // statement must stop.
 bool decode_member(dos::Stream& archive) {
-  uint8_t raw[kArchiveHeaderSize];
-  const size_t got = archive.read(raw, sizeof raw);
-  if (got == 0 && archive.eof()) return false;  // the archive is finished
-  // A header cut short means a cut archive: members after it are lost.
-  if (got < sizeof raw) return fail();
-  const ArchiveEntryHeader header = parse_archive_header(raw);
-  // No member may name a place outside the destination root, nor need more
-  // than its in-place block.
-  if (check_member(header) != MemberFault::none) return fail();
-
-  char directory[kPathSize];
-  char path[kPathSize];
-  if (!join_path(directory, installer.dest_root, header.directory) || !make_path(directory)) return fail();
-  if (!join_path(path, installer.dest_root, member_path(header).c_str())) return fail();
-  progress_show_file(path);
-  // The archive itself is no output that can be made.
-  auto output = dos::Stream::open(path, "wb+", nullptr, &archive);
-  if (!output) return fail();
-  const bool written =
-      header.compressed() ? expand_member(archive, *output, header) : store_member(archive, *output, header);
-  if (!output->close() && written) return fail();
+  DecodePolls polls;
+  const UnpackedMember m = unpack_member(archive, installer.dest_root, polls);
+  switch (m.status) {
+    case UnpackStatus::finished:
+      return false;
+    case UnpackStatus::header_cut:
+    case UnpackStatus::refused:
+    case UnpackStatus::path_too_long:
+    case UnpackStatus::no_directory:
+    case UnpackStatus::no_output:
+    case UnpackStatus::close_failed:
+      return fail();
+    case UnpackStatus::no_memory:
+    case UnpackStatus::body_cut:
+    case UnpackStatus::write_failed:
+      installer.error_flag = 1;
+      break;
+    case UnpackStatus::written:
+    case UnpackStatus::stopped:
+      // The stream is not checked: a damaged one gives its bytes, padded or
+      // cut to the member's size.
+      break;
+  }
+  // The member's output was closed: one more dispatch, whatever ended it.
   return !should_stop();
 }
 

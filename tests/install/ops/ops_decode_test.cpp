@@ -123,6 +123,8 @@ TEST_F(OpsDecode, RefusesHostileMembers) {
       {"backslash in name", [](ArchiveEntryHeader& h) { std::strcpy(h.file_name, "SUB\\EVIL.TXT"); }},
       {"slash in name", [](ArchiveEntryHeader& h) { std::strcpy(h.file_name, "SUB/EVIL.TXT"); }},
       {"empty name", [](ArchiveEntryHeader& h) { h.file_name[0] = '\0'; }},
+      {"name DOS does not store", [](ArchiveEntryHeader& h) { std::strcpy(h.file_name, "A*B.TXT"); }},
+      {"directory level DOS does not store", [](ArchiveEntryHeader& h) { std::strcpy(h.directory, "GFX\\SUB DIR"); }},
       {"directory without NUL", [](ArchiveEntryHeader& h) { std::memset(h.directory, 'D', kArchiveDirectorySize); }},
       {"name without NUL", [](ArchiveEntryHeader& h) { std::memset(h.file_name, 'N', kArchiveNameSize); }},
       {"compressed body over its block",
