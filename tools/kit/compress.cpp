@@ -292,8 +292,8 @@ inline Row least(const Row& a, const Row& b) { return {a.lo < b.lo ? a.lo : b.lo
 // The row of the phases one further on: lane p takes lane p + 1, lane 15
 // lane 0.
 inline Row next_phases(const Row& r) {
-  const Half shift = {1, 2, 3, 4, 5, 6, 7, 8};
-  return {__builtin_shuffle(r.lo, r.hi, shift), __builtin_shuffle(r.hi, r.lo, shift)};
+  return {__builtin_shufflevector(r.lo, r.hi, 1, 2, 3, 4, 5, 6, 7, 8),
+          __builtin_shufflevector(r.hi, r.lo, 1, 2, 3, 4, 5, 6, 7, 8)};
 }
 
 // cost(i, phase): the least bytes from position i to the end of the stream.
@@ -325,9 +325,9 @@ class Costs {
     // A true comparison is -1 in its lane: each lane adds its -2 steps to the
     // low four bits and its -1 steps to the high four, negated.
     Half count = (lo == -2) + (hi == -2) + ((lo == -1) + (hi == -1)) * 16;
-    count += __builtin_shuffle(count, Half{4, 5, 6, 7, 0, 1, 2, 3});
-    count += __builtin_shuffle(count, Half{2, 3, 0, 1, 2, 3, 0, 1});
-    count += __builtin_shuffle(count, Half{1, 0, 1, 0, 1, 0, 1, 0});
+    count += __builtin_shufflevector(count, count, 4, 5, 6, 7, 0, 1, 2, 3);
+    count += __builtin_shufflevector(count, count, 2, 3, 0, 1, 2, 3, 0, 1);
+    count += __builtin_shufflevector(count, count, 1, 0, 1, 0, 1, 0, 1, 0);
     entry_[i] = static_cast<uint16_t>(-count[0] << 8 | (r[0] & 255));
   }
 
@@ -382,7 +382,15 @@ class EndQueue {
 
 }  // namespace
 
-__attribute__((target_clones("avx2", "default"))) Compressed lzss_compress(const uint8_t* data, size_t size) {
+// clang before 15 gives the clones' resolver a name of its own, which no
+// caller links against; there the one default build serves.
+#if defined(__clang__) && __clang_major__ < 15
+#define KIT_CLONES
+#else
+#define KIT_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
+
+KIT_CLONES Compressed lzss_compress(const uint8_t* data, size_t size) {
   MatchPieces matches(data, size);
   const uint8_t* longest = matches.longest.get();
   const uint16_t* distance = matches.distance.get();
