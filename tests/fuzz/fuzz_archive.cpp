@@ -71,9 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   plant(decoded);
   plant(unpacked);
   const fuzz::Tree& outside_before = sandbox.outside_before;
+  static const fuzz::Tree planted = fuzz::snapshot(decoded);
   const fuzz::Tree source_before = fuzz::snapshot(source);
-  const fuzz::Tree planted = fuzz::snapshot(decoded);
-  const uint64_t planted_bytes = fuzz::file_bytes(decoded);
   const int fds = fuzz::open_fds();
   dos::set_pool_size(kPool);
 
@@ -110,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const auto it = tree->find(name);
       FUZZ_CHECK(it != tree->end() && it->second == what, "planted link %s changed", name.c_str());
     }
-  const uint64_t written = fuzz::file_bytes(decoded) - planted_bytes;
+  const uint64_t written = fuzz::file_bytes(a) - fuzz::file_bytes(planted);
   FUZZ_CHECK(written <= 33 * uint64_t{size}, "DECODE wrote %llu bytes for %zu",
              static_cast<unsigned long long>(written), size);
 

@@ -162,12 +162,10 @@ inline size_t links_below(const fs::path& dir) {
 }
 
 // Total bytes of the files of `tree`.
-inline uint64_t file_bytes(const fs::path& dir) {
+inline uint64_t file_bytes(const Tree& tree) {
   uint64_t n = 0;
-  std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
-       it.increment(ec))
-    if (it->is_regular_file(ec) && !it->is_symlink(ec)) n += it->file_size(ec);
+  for (const auto& [path, what] : tree)
+    if (what.rfind("file ", 0) == 0) n += what.size() - what.find(' ', 5) - 1;
   return n;
 }
 
