@@ -1,15 +1,17 @@
 // An arbitrary installation script, loaded and run by the engine on the
 // in-memory screen, with scripted keys, on temporary drives.
 //
-// Input: one byte K, K bytes of keys (each picks one of kKeys), then the
-// script as INSTALL.S, plain or an LZSS file. Drive A: is a kit with a few
-// files and an archive, C: a target with a read-only file; both hold links
-// out to a directory beside them. When the keys run out, each wait gets Esc.
-// The run is cut after kStatements statements (a script may loop for ever).
+// Input: one byte K, K bytes of keys (each picks one of kKeys; 48 at most),
+// then the script as INSTALL.S, plain or an LZSS file. Drive A: is a kit
+// with a few files and an archive, C: a target with a read-only file; both
+// hold links out to a directory beside them. When the keys run out, each
+// wait gets Esc. The run is cut after kStatements statements (a script may
+// loop for ever) or kEscapes waits.
 // SPAWN runs nothing: it would run whatever program a script names.
 //
 // Afterwards nothing outside the two drives has changed, no link was made,
 // every memory block is given back and every descriptor closed.
+#include <algorithm>
 #include <array>
 #include <deque>
 #include <string_view>
@@ -35,7 +37,12 @@ namespace {
 
 using namespace screen;
 
-constexpr int kStatements = 500;
+constexpr int kStatements = 200;
+// The keys an input may script, and the waits answered with Esc after them:
+// past those the script is stopped, so that an input opens a few dozen
+// dialogs at most (each costs a repaint of the screen).
+constexpr size_t kKeysAtMost = 48;
+constexpr int kEscapes = 16;
 // Waits in a row with no statement between them: a dialog that Esc does not
 // close would wait for ever.
 constexpr int kWaitsInARow = 64;
@@ -149,7 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const BudgetedTable table;
   const fuzz::Sandbox& box = sandbox.box;
   fuzz::Input input(data, size);
-  const std::string keys = input.take(input.byte());
+  const std::string keys = input.take(std::min<size_t>(input.byte(), kKeysAtMost));
   const std::string script = input.rest();
 
   const auto kit = box.fresh("A"), target = box.fresh("C");
@@ -164,8 +171,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   reset_installer_state();
   MemoryBackend& memory = attach_memory();
   for (unsigned char k : keys) memory.push_key(kKeys[k % kKeys.size()]);
-  memory.set_empty_queue_handler([&memory] {
+  int escapes = 0;
+  memory.set_empty_queue_handler([&memory, &escapes] {
     FUZZ_CHECK(++waits_in_a_row <= kWaitsInARow, "a dialog that Esc does not close");
+    if (++escapes >= kEscapes) budget = 0;
     memory.push_key(KEY_ESC);
   });
   waits_in_a_row = 0;

@@ -319,6 +319,7 @@ TEST_F(DosFile, TransfersOutsideTheModeRefused) {
 TEST_F(DosFile, HostFileOpensForReadingOnly) {
   TempDir elsewhere;
   elsewhere.write("my game data.arc", "archive bytes");
+  fs::permissions(elsewhere / "my game data.arc", fs::perms::owner_write, fs::perm_options::remove);
   fs::create_directory(elsewhere / "dir");
   Error e = Error::none;
   auto s = Stream::open_host_file((elsewhere / "my game data.arc").string(), &e);
