@@ -120,7 +120,10 @@ UnpackedMember unpack_member(dos::Stream& archive, const std::string& dest_root,
   const std::string directory = dest_root + m.header.directory;
   m.path = dest_root + member_path(m.header);
   if (dos::path_too_long(directory) || dos::path_too_long(m.path)) return ended(m, UnpackStatus::path_too_long);
-  if (const dos::Error e = dos::make_path(directory); e != dos::Error::none)
+  if (const dos::Error e =
+          dos::make_path(directory, [&polls](const std::string& level) { polls.made_directory(level); },
+                         &m.refused_level);
+      e != dos::Error::none)
     return ended(m, UnpackStatus::no_directory, e);
   polls.writing(m.path);
   dos::Error e = dos::Error::none;
@@ -129,6 +132,8 @@ UnpackedMember unpack_member(dos::Stream& archive, const std::string& dest_root,
   if (!output) return ended(m, UnpackStatus::no_output, e);
 
   m.status = m.header.compressed() ? expand_body(archive, *output, m, polls) : store_body(archive, *output, m, polls);
-  if (!output->close() && m.status == UnpackStatus::written) return ended(m, UnpackStatus::close_failed, output->error());
+  const bool closed = output->close();
+  polls.closed(m);
+  if (!closed && m.status == UnpackStatus::written) return ended(m, UnpackStatus::close_failed, output->error());
   return m;
 }

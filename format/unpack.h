@@ -14,14 +14,22 @@
 #include "platform/dos/error.h"
 #include "platform/dos/file.h"
 
-// What the caller does between blocks of work: DECODE keeps its progress
-// window alive and stops on Cancel; the kit tool just goes on.
+struct UnpackedMember;
+
+// What the caller does between blocks of work and hears of what was made:
+// DECODE keeps its progress window alive, stops on Cancel and writes its
+// log; the kit tool just goes on.
 class UnpackPolls {
  public:
   // Before each chunk of a member's body: true stops the member there.
   virtual bool stop() = 0;
   // The member's output, a DOS path, just before it is opened.
   virtual void writing(const std::string& path) = 0;
+  // A level of a member's directory that was made (a DOS path).
+  virtual void made_directory(const std::string&) {}
+  // The member's output closed again, whatever ended its body (`status`);
+  // whether the close itself failed comes after.
+  virtual void closed(const UnpackedMember&) {}
 
  protected:
   ~UnpackPolls() = default;
@@ -52,6 +60,7 @@ struct UnpackedMember {
   MemberFault fault = MemberFault::none;        // why it was refused
   dos::Error error = dos::Error::none;          // the DOS error behind a failure
   std::string path;                             // its output's DOS path, once joined
+  std::string refused_level;                    // no_directory: the level that could not be made
   ExpandResult stream{ExpandStatus::ok, 0, 0};  // a compressed member: how its stream ended
 };
 

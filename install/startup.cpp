@@ -5,12 +5,16 @@
 #include <string>
 #include <string_view>
 
+#include "install/log.h"
+#include "install/ops/statements.h"
 #include "install/script/load_script.h"
 #include "install/script/statement_loop.h"
 #include "install/state.h"
+#include "install/statement_log.h"
 #include "platform/dos/console.h"
 #include "platform/dos/drives.h"
 #include "platform/dos/process.h"
+#include "platform/screen/session.h"
 #include "platform/textui/system.h"
 #include "platform/textui/window.h"
 
@@ -19,9 +23,14 @@ namespace {
 constexpr const char* kDefaultScript = "install.s";
 
 constexpr int kUsageStatus = 2;
-constexpr const char* kUsageLine = "Usage: install [--help] [--version] [script]\n";
+// With --keys: whether the script reached END.
+constexpr int kReachedEnd = 0;
+constexpr int kEndedWithoutEnd = 1;
+
+constexpr const char* kUsageLine =
+    "Usage: install [--keys KEYS [--transcript OUT] | --record KEYS] [--log LOG] [script]\n";
 constexpr const char* kUsage =
-    "Usage: install [script]\n"
+    "Usage: install [options] [script]\n"
     "Runs an installation script: \"install.s\" when no name is given. The name is\n"
     "a DOS path, looked for on the drive the installer was started from.\n"
     "\n"
@@ -29,42 +38,86 @@ constexpr const char* kUsage =
     "for example DOS_DRIVE_C=$HOME/dos. Without them the directory that holds the\n"
     "installer is drive A: and the current directory is drive C:.\n"
     "\n"
-    "  --help     show this text\n"
-    "  --version  show the version\n";
+    "  --record KEYS     run in the terminal and write every key taken into the\n"
+    "                    key file KEYS (the mouse is off meanwhile)\n"
+    "  --keys KEYS       run without a terminal, taking the keys from KEYS\n"
+    "  --transcript OUT  with --keys: write the screen of every wait into OUT\n"
+    "  --log LOG         write into LOG each statement run and what it did\n"
+    "  --help            show this text\n"
+    "  --version         show the version\n"
+    "\n"
+    "A program the installer runs (SETUP) takes part in a recording or replay:\n"
+    "it takes the keys that follow and adds its screens to the same transcript.\n"
+    "\n"
+    "Exit status: 0. With --keys: 0 when the script reached END, 1 when it ended\n"
+    "without, 3 when the keys ran out while a program waited. 2 for a wrong\n"
+    "command line, or a key file, transcript or log that cannot be used.\n";
 
 struct Arguments {
   bool help = false;
   bool version = false;
   const char* script = nullptr;  // the first argument that is no option
+  std::string keys, transcript, log, record;
   std::string error;             // a wrong command line
+};
+
+// The options that name a file, as "--keys FILE" or "--keys=FILE".
+struct FileOption {
+  std::string_view name;
+  std::string Arguments::*value;
+};
+constexpr FileOption kFileOptions[] = {
+    {"--keys", &Arguments::keys},
+    {"--transcript", &Arguments::transcript},
+    {"--log", &Arguments::log},
+    {"--record", &Arguments::record},
 };
 
 // Options may stand anywhere; "--" ends them. Only the first script name
 // counts: the installer ignores the arguments after it.
 Arguments read_arguments(int argc, char** argv) {
   Arguments args;
+  auto wrong = [&](const std::string& error) {
+    if (args.error.empty()) args.error = error;
+  };
   bool options = true;
   for (int i = 1; i < argc && argv[i] != nullptr; ++i) {
     const std::string_view arg = argv[i];
+    const FileOption* file_option = nullptr;
+    for (const FileOption& o : kFileOptions)
+      if (arg.substr(0, arg.find('=')) == o.name) file_option = &o;
     if (options && arg == "--") {
       options = false;
     } else if (options && arg == "--help") {
       args.help = true;
     } else if (options && arg == "--version") {
       args.version = true;
+    } else if (options && file_option != nullptr) {
+      const size_t equals = arg.find('=');
+      std::string value;
+      if (equals != std::string_view::npos) {
+        value = arg.substr(equals + 1);
+      } else if (i + 1 < argc && argv[i + 1] != nullptr) {
+        value = argv[++i];
+      }
+      if (value.empty()) wrong("option '" + std::string(file_option->name) + "' needs a file name");
+      args.*(file_option->value) = value;
     } else if (options && arg.substr(0, 2) == "--") {
-      if (args.error.empty()) args.error = "unknown option '" + std::string(arg) + "'";
+      wrong("unknown option '" + std::string(arg) + "'");
     } else if (args.script == nullptr) {
       args.script = argv[i];
     }
   }
+  if (!args.keys.empty() && !args.record.empty()) wrong("--keys and --record cannot go together");
+  if (!args.transcript.empty() && args.keys.empty()) wrong("--transcript goes with --keys");
   return args;
 }
 
 // While the window system owns the terminal, DOS standard output goes into
-// the screen, and a child program gets the terminal in its normal mode.
-void take_terminal() {
-  dos::set_console_sink([](std::string_view text) { screen::console_write(text); });
+// the screen, and a child program gets the terminal in its normal mode. A
+// replay's screen stands for the terminal, whatever standard output is.
+void take_terminal(bool replay) {
+  dos::set_console_sink([](std::string_view text) { screen::console_write(text); }, replay);
   screen::Backend* backend = screen::backend();
   dos::set_spawn_hooks([backend] { backend->suspend(); }, [backend] { backend->resume(); });
 }
@@ -134,25 +187,45 @@ int installer_main(int argc, char** argv, const BackendOpener& open_backend) {
     return 0;
   }
   const char* argument = args.script;
+  const char* script_name = argument != nullptr ? argument : kDefaultScript;
 
   reset_installer_state();
-  std::unique_ptr<screen::Backend> backend = open_backend ? open_backend() : nullptr;
-  if (!backend) {
+  // A key file is read whole before anything else is touched.
+  screen::OpenedRun run = screen::open_run({"install", args.keys, args.transcript, args.record}, open_backend);
+  if (!run.backend) {
+    if (!run.error.empty()) {
+      std::fprintf(stderr, "install: %s\n", run.error.c_str());
+      return kUsageStatus;
+    }
     std::fputs("install: no terminal\n", stderr);
     return 0;
   }
-  screen::attach(std::move(backend));
+  std::string why;
+  if (!args.log.empty() && !open_install_log(args.log, why)) {
+    run.backend.reset();  // ends the run, and gives a terminal back
+    std::fprintf(stderr, "install: cannot write the log '%s': %s\n", args.log.c_str(), why.c_str());
+    return kUsageStatus;
+  }
+  const bool replay = run.mode == screen::RunMode::replay;
+  // A plain run ends with 0 whatever happened; a replay tells.
+  auto status = [replay](int replay_status) { return replay ? replay_status : 0; };
+  screen::attach(std::move(run.backend));
+  screen::on_early_end([](int code) {
+    log_note(code == screen::kStatusKeysRanOut ? "the keys ran out" : "the transcript could not be written");
+    close_install_log();
+  });
   if (!tui::start()) {
     give_terminal_back();
+    close_install_log();
     std::fputs("install: the window system could not start\n", stderr);
-    return 0;
+    return status(kEndedWithoutEnd);
   }
-  take_terminal();
+  take_terminal(replay);
 
   dos::init_drives(argc > 0 && argv[0] != nullptr ? argv[0] : "install");
   set_source(dos::program_path());
 
-  ScriptContext* context = load_script(argument != nullptr ? argument : kDefaultScript);
+  ScriptContext* context = load_script(script_name);
   if (context == nullptr) {
     give_terminal_back();
     if (argument != nullptr) {
@@ -160,10 +233,17 @@ int installer_main(int argc, char** argv, const BackendOpener& open_backend) {
     } else {
       dos::console_write("Unable to load the default installation script.\n");
     }
-    return 0;
+    log_note(std::string("the script ") + script_name + " could not be loaded");
+    close_install_log();
+    return status(kEndedWithoutEnd);
   }
 
-  run_script(context, keyword_table());
+  const bool reached_end =
+      run_script(context, keyword_table(), install_log_open() ? statement_logger(script_name, keyword_table())
+                                                              : StatementObserver());
+  close_text_file();
+  // Keys that no wait took mean the run went elsewhere than the recording.
+  const size_t left = replay && !run.joined ? screen::keys_left() : 0;
 
   // Closing the application window stops the window system; without one it
   // is stopped directly.
@@ -172,7 +252,12 @@ int installer_main(int argc, char** argv, const BackendOpener& open_backend) {
     tui::dispatch_pass();
   }
   give_terminal_back();
+  if (left > 0)
+    std::fprintf(stderr, "install: %zu key%s of %s %s not taken\n", left, left == 1 ? "" : "s", args.keys.c_str(),
+                 left == 1 ? "was" : "were");
   print_closing_text(context);
   release_script(context);
-  return 0;
+  log_note(reached_end ? "the script reached END" : "the script ended without END");
+  close_install_log();
+  return status(reached_end ? kReachedEnd : kEndedWithoutEnd);
 }

@@ -15,8 +15,11 @@ const KeywordEntry* keyword_table();
 using BackendOpener = std::function<std::unique_ptr<screen::Backend>()>;
 
 // The whole run of `install`: starts the window system on the backend, maps
-// the drives from argv[0], loads and runs the script (argv[1], else
-// "install.s"), gives the terminal back and prints the closing text on
-// standard output. --help and --version print and return without a screen.
-// Always 0.
+// the drives from argv[0], loads and runs the script (the first argument
+// that is no option, else "install.s"), gives the terminal back and prints
+// the closing text on standard output. --help and --version print and
+// return without a screen. --record records the keys on the backend,
+// --keys replays them without it (session.h), --log writes the install log.
+// 0, except with --keys (0 at END, 1 without, 3 when the keys ran out) and
+// for a wrong command line (2).
 int installer_main(int argc, char** argv, const BackendOpener& open_backend);

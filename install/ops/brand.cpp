@@ -1,6 +1,7 @@
 // BRAND: stamps a text over the first occurrence of a marker in a file.
 #include <cstring>
 
+#include "install/log.h"
 #include "install/ops/statements.h"
 #include "install/state.h"
 #include "platform/dos/file.h"
@@ -29,8 +30,12 @@ uint16_t handle_brand(ScriptContext* context, uint16_t) {
   if (length == 0) return 1;  // an empty marker matches nothing
   // "rb+": a missing or read-only file is left alone. No statement of this
   // family reports anything.
-  auto file = dos::Stream::open(context->args[0], "rb+");
-  if (!file) return 1;
+  dos::Error e = dos::Error::none;
+  auto file = dos::Stream::open(context->args[0], "rb+", &e);
+  if (!file) {
+    log_not_stamped(logged_path(context->args[0]).c_str(), because(e));
+    return 1;
+  }
   size_t border[kLineSize];
   borders(marker, length, border);
   size_t matched = 0;
@@ -41,11 +46,14 @@ uint16_t handle_brand(ScriptContext* context, uint16_t) {
     if (matched == length) {
       // Overwrite byte for byte from the first byte of the occurrence; a
       // longer text runs over what follows, and may lengthen the file.
-      if (file->seek(position + 1 - static_cast<int64_t>(length)))
-        file->write(replacement, strnlen(replacement, kLineSize));
+      const int64_t at = position + 1 - static_cast<int64_t>(length);
+      const size_t stamp = strnlen(replacement, kLineSize);
+      if (file->seek(at) && file->write(replacement, stamp) == stamp)
+        log_file_stamped(logged_path(context->args[0]).c_str(), at);
       break;
     }
   }
+  if (matched < length) log_not_stamped(logged_path(context->args[0]).c_str(), "(no marker)");
   file->close();
   return 1;
 }

@@ -2,7 +2,9 @@
 // destination directory, byte for byte, under the same names.
 #include <algorithm>
 #include <cstdint>
+#include <string>
 
+#include "install/log.h"
 #include "install/ops/paths.h"
 #include "install/ops/statements.h"
 #include "install/ops/transfer.h"
@@ -26,25 +28,29 @@ bool copy_file(const char* name, size_t transfer) {
   char dest_path[kPathSize];
   const bool source_fits = join_path(source_path, installer.source_dir, name);
   // "rb": a read-only source, as on a CD-ROM, is copied as any other.
-  auto source = source_fits ? dos::Stream::open(source_path, "rb") : nullptr;
+  dos::Error open_error = dos::Error::none;
+  auto source = source_fits ? dos::Stream::open(source_path, "rb", &open_error) : nullptr;
   const bool dest_fits = join_path(dest_path, installer.dest_dir, name);
   if (dest_fits) progress_show_file(dest_path);
   if (!source) {
-    installer.error_flag = 1;  // the destination is not touched
+    // The destination is not touched.
+    set_error(source_fits ? std::string("cannot read ") + source_path + " " + because(open_error)
+                          : std::string("the path of ") + name + " in " + installer.source_dir + " is too long");
     return false;
   }
   // A destination that is the source itself cannot be made: it would be
   // truncated before it is read.
-  auto dest = dest_fits ? dos::Stream::open(dest_path, "wb+", nullptr, source.get()) : nullptr;
+  auto dest = dest_fits ? dos::Stream::open(dest_path, "wb+", &open_error, source.get()) : nullptr;
   if (!dest) {
     source->close();
-    installer.error_flag = 1;
+    set_error(dest_fits ? std::string("cannot create ") + dest_path + " " + because(open_error)
+                        : std::string("the path of ") + name + " in " + installer.dest_dir + " is too long");
     return false;
   }
 
   // The size: seek to the end, tell, back to the start.
   const int64_t size = source->seek(0, dos::Stream::Origin::end) ? source->tell() : -1;
-  if (size < 0 || !source->seek(0)) installer.error_flag = 1;
+  if (size < 0 || !source->seek(0)) set_error(std::string("cannot read the size of ") + source_path);
   uint64_t remaining = size > 0 ? static_cast<uint64_t>(size) : 0;
   // A chunk is read and written in one transfer, so its two passes (before
   // the read, before the write) both come first; a short transfer fails it.
@@ -52,7 +58,9 @@ bool copy_file(const char* name, size_t transfer) {
     if (should_stop() || should_stop()) break;
     const size_t chunk = static_cast<size_t>(std::min<uint64_t>(transfer, remaining));
     if (dos::copy_data(*source, *dest, chunk) != chunk) {
-      installer.error_flag = 1;
+      const dos::Error fault = dest->error() != dos::Error::none ? dest->error() : source->error();
+      set_error(std::string("cannot copy all of ") + source_path + " to " + dest_path + " " +
+                because(fault != dos::Error::none ? fault : dos::Error::read_fault));
       break;
     }
     remaining -= chunk;
@@ -60,7 +68,9 @@ bool copy_file(const char* name, size_t transfer) {
   should_stop();
   source->close();
   // The stream's last bytes reach the disk only now; a full disk shows here.
-  if (!dest->close()) installer.error_flag = 1;
+  const bool closed = dest->close();
+  log_file_written(dest_path);
+  if (!closed) set_error(std::string("cannot finish ") + dest_path + " " + because(dest->error()));
   return installer.error_flag == 0 && installer.dialog_result == RESULT_NONE;
 }
 
@@ -80,7 +90,7 @@ uint16_t handle_copy(ScriptContext* context, uint16_t) {
   // No block at all would leave nothing to move the bytes through.
   void* block = paragraphs > 0 ? dos::allocate(paragraphs) : nullptr;
   if (block == nullptr) {
-    installer.error_flag = 1;
+    set_error("no memory to copy through");
     return 1;
   }
   const size_t transfer = size_t{paragraphs} * dos::kParagraph;

@@ -1,7 +1,9 @@
 // make_path, MD and CD: the directory strings that COPY and DECODE work from,
 // and the destination directories they write into.
 #include <cstring>
+#include <string>
 
+#include "install/log.h"
 #include "install/ops/paths.h"
 #include "install/ops/statements.h"
 #include "install/script/codes.h"
@@ -43,23 +45,33 @@ bool join_directory(char (&out)[kPathSize], const char* root, const char* name) 
 
 }  // namespace
 
-bool make_path(const char* path) { return dos::make_path(path) == dos::Error::none; }
+bool make_path(const char* path, std::string* why) {
+  std::string refused;
+  const dos::Error e =
+      dos::make_path(path, [](const std::string& level) { log_directory_made(level.c_str()); }, &refused);
+  if (e == dos::Error::none) return true;
+  if (why != nullptr)
+    *why = dos::path_too_long(refused) ? std::string("the path ") + path + " is too long"
+                                       : "cannot make directory " + refused + " " + because(e);
+  return false;
+}
 
 // MD DEST path | MD SOURCE path | MD INSTALL
 uint16_t handle_md(ScriptContext* context, uint16_t code) {
   installer.error_flag = 0;
+  std::string why;
   if (code == CODE_MD_DEST) {
     // dest_dir keeps exactly what was joined, without a backslash added.
     char joined[kPathSize];
     if (!join_path(joined, installer.dest_root, context->args[0])) {
-      installer.error_flag = 1;
+      set_error(std::string("the path of ") + context->args[0] + " in " + installer.dest_root + " is too long");
       return 1;
     }
     copy_field(installer.dest_dir, kPathSize, joined);
-    if (!make_path(installer.dest_dir)) installer.error_flag = 1;
+    if (!make_path(installer.dest_dir, &why)) set_error(why);
   } else if (code == CODE_MD_INSTALL) {
-    if (!make_path(installer.install_dir)) {
-      installer.error_flag = 1;
+    if (!make_path(installer.install_dir, &why)) {
+      set_error(why);
       return 1;
     }
     copy_field(installer.dest_root, kPathSize, installer.install_dir);
@@ -74,16 +86,20 @@ uint16_t handle_md(ScriptContext* context, uint16_t code) {
 uint16_t handle_cd(ScriptContext* context, uint16_t code) {
   installer.error_flag = 0;
   bool ok = true;
+  std::string target;  // for the log
   if (code == CODE_CD_DEST) {
     // The directory of the path's drive changes, not the current drive.
+    target = std::string(installer.dest_root) + context->args[0];
     ok = join_directory(installer.dest_dir, installer.dest_root, context->args[0]) &&
          change_to(installer.dest_dir, false);
   } else if (code == CODE_CD_SOURCE) {
+    target = std::string(installer.source_root) + context->args[0];
     ok = join_directory(installer.source_dir, installer.source_root, context->args[0]) &&
          change_to(installer.source_dir, true);
   } else if (code == CODE_CD_INSTALL) {
+    target = installer.install_dir;
     ok = join_directory(installer.install_dir, installer.install_dir, "") && change_to(installer.install_dir, true);
   }
-  if (!ok) installer.error_flag = 1;
+  if (!ok) set_error("cannot change to " + target);
   return 1;
 }

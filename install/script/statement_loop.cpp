@@ -48,12 +48,16 @@ const KeywordEntry* recognise_statement(ScriptContext* context, const KeywordEnt
   return row;
 }
 
-void run_script(ScriptContext* context, const KeywordEntry* table) {
-  if (next_token(context) == 0) return;
+bool run_script(ScriptContext* context, const KeywordEntry* table, const StatementObserver& observer) {
+  if (next_token(context) == 0) return false;
   for (;;) {
+    const char* at = context->current;
     const KeywordEntry* row = recognise_statement(context, table);
-    // Only END stops; current then stays on its keyword.
-    if (row != nullptr && row->handler != nullptr && row->handler(context, row->code) == 0) return;
-    if (next_token(context) == 0) return;
+    if (row != nullptr && row->handler != nullptr) {
+      if (observer) observer(context, row, at);
+      // Only END stops; current then stays on its keyword.
+      if (row->handler(context, row->code) == 0) return true;
+    }
+    if (next_token(context) == 0) return false;
   }
 }

@@ -2,6 +2,8 @@
 // the loop that hands each complete statement to its handler.
 #pragma once
 
+#include <functional>
+
 #include "install/script/context.h"
 
 // From the token just read, walks the keyword tree (reading sub-keywords) and
@@ -9,5 +11,10 @@
 // null when the statement matched no keyword and was dropped.
 const KeywordEntry* recognise_statement(ScriptContext* context, const KeywordEntry* table);
 
-// Runs statements until a handler returns 0 or the tokens run out.
-void run_script(ScriptContext* context, const KeywordEntry* table);
+// Told of each statement just before its handler runs: its row, and where
+// its first keyword stands in the text. It only watches.
+using StatementObserver = std::function<void(const ScriptContext* context, const KeywordEntry* row, const char* at)>;
+
+// Runs statements until a handler returns 0 or the tokens run out; true
+// when a handler stopped it (END), false at the end of the tokens.
+bool run_script(ScriptContext* context, const KeywordEntry* table, const StatementObserver& observer = {});

@@ -12,7 +12,9 @@ namespace dos {
 void console_write(std::string_view text);
 
 // The screen layer sets a sink while it owns the terminal, and clears it
-// (an empty function) when it gives the terminal back.
-void set_console_sink(std::function<void(std::string_view)> sink);
+// (an empty function) when it gives the terminal back. A screen that stands
+// for the terminal without one (a replay) takes the text `always`, so that
+// it shows what a terminal would, wherever standard output goes.
+void set_console_sink(std::function<void(std::string_view)> sink, bool always = false);
 
 }  // namespace dos

@@ -36,7 +36,7 @@ Error make_directory(const std::string& path) {
   return changed(r.host, host::make_directory);
 }
 
-Error make_path(std::string_view path) {
+Error make_path(std::string_view path, const std::function<void(const std::string&)>& made, std::string* refused) {
   std::string prefix;
   size_t at = 0;
   auto skip_separators = [&] {
@@ -56,8 +56,12 @@ Error make_path(std::string_view path) {
     prefix.append(path.substr(at, end - at));
     at = end;
     // DOS answers access denied for a name that exists already.
-    const Error e = make_directory(prefix);
-    if (e != Error::none && e != Error::access_denied) return e;
+    const Error e = path_too_long(prefix) ? Error::path_not_found : make_directory(prefix);
+    if (e == Error::none && made) made(prefix);
+    if (e != Error::none && e != Error::access_denied) {
+      if (refused) *refused = prefix;
+      return e;
+    }
   }
 }
 

@@ -53,6 +53,9 @@ class Backend {
   // True for a real terminal (colour or not).
   virtual bool is_terminal() const = 0;
   virtual bool has_colour() const = 0;
+  // True for a backend whose runs must repeat screen for screen (a replay):
+  // the clock then shows a fixed time.
+  virtual bool fixed_clock() const { return false; }
 };
 
 // Starts the screen on a backend (clears the grid to blank light grey on
@@ -94,5 +97,9 @@ void console_write(std::string_view text);
 
 // Monotonic milliseconds, for double clicks, the Esc wait and the clock.
 uint64_t now_ms();
+
+// The time of day as the programs show it, "HH:MM:SS": the host's local
+// time, or 00:00:00 on a backend with a fixed clock.
+std::string time_of_day();
 
 }  // namespace screen

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/screen/curses_port.h"
+#include "platform/screen/display.h"
 #include "platform/screen/keys.h"
 
 namespace screen {
@@ -15,20 +16,11 @@ namespace {
 
 namespace port = curses_port;
 
-constexpr std::string_view kTooSmall = "Please make the terminal at least 80 x 25";
 constexpr int kEscDelayMs = 75;
 constexpr uint64_t kDoubleClickMs = 400;
 // The bytes of one UTF-8 character or one escape sequence arrive together; a
 // longer gap ends them.
 constexpr int kSequenceGapMs = 20;
-
-// PC colour number -> curses colour number (black, red, green, yellow, blue,
-// magenta, cyan, white); the bright ones are 8 above on a 16-colour terminal.
-constexpr short kCursesColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-// Backgrounds that read as light on a monochrome terminal: green, cyan,
-// brown and light grey.
-constexpr bool light_background(int bg) { return bg == 2 || bg == 3 || bg == 6 || bg == 7; }
 
 // The signals after which the terminal is given back before the default
 // action ends the program.
@@ -46,33 +38,47 @@ extern "C" void at_exit_restore() {
   if (g_open) port::end();
 }
 
-enum class ColourMode { mono, eight, sixteen };
+// The display's writer on curses.
+class CursesWriter final : public TerminalWriter {
+ public:
+  CursesWriter() : has_colours_(port::start_colours()) {}
+
+  int rows() const override { return port::rows(); }
+  int cols() const override { return port::cols(); }
+  int colours() const override { return has_colours_ ? port::colours() : 0; }
+  int colour_pairs() const override { return has_colours_ ? port::colour_pairs() : 0; }
+  void define_pair(short pair, short foreground, short background) override {
+    port::init_pair(pair, foreground, background);
+  }
+  void put(int x, int y, char32_t ch, Style style) override { port::put(y, x, ch, how(style), style.pair); }
+  void put_text(int x, int y, std::string_view text, Style style) override {
+    port::put_text(y, x, text.data(), static_cast<int>(text.size()), how(style));
+  }
+  void clear() override {
+    port::erase();
+    port::redraw_all();
+  }
+  void place_cursor(int x, int y, bool visible) override { port::place_cursor(y, x, visible); }
+  void flush() override { port::refresh(); }
+
+ private:
+  static unsigned how(Style style) {
+    return (style.bold ? port::bold : port::plain) | (style.reverse ? port::reverse : port::plain);
+  }
+
+  bool has_colours_;
+};
 
 class TerminalBackend : public Backend {
  public:
-  TerminalBackend() {
-    if (port::start_colours()) {
-      if (port::colours() >= 16 && port::colour_pairs() > 128)
-        mode_ = ColourMode::sixteen;
-      else if (port::colour_pairs() >= 64)
-        mode_ = ColourMode::eight;
-    }
-    if (mode_ != ColourMode::mono) {
-      int foregrounds = mode_ == ColourMode::sixteen ? 16 : 8;
-      for (int fg = 0; fg < foregrounds; ++fg)
-        for (int bg = 0; bg < 8; ++bg) {
-          short pair = pair_of(fg, bg);
-          if (pair == 0) continue;  // pair 0 is fixed: the terminal's light grey on black
-          port::init_pair(pair, static_cast<short>(kCursesColour[fg & 7] + (fg & 8)), kCursesColour[bg]);
-        }
-    }
+  TerminalBackend() : display_(writer_) {
     rows_ = port::rows();
     cols_ = port::cols();
     install_signals();
     g_open = true;
     static bool registered = false;
     if (!registered) registered = std::atexit(at_exit_restore) == 0;
-    repaint();
+    display_.repaint();
   }
 
   ~TerminalBackend() override {
@@ -84,20 +90,7 @@ class TerminalBackend : public Backend {
   TerminalBackend(const TerminalBackend&) = delete;
   TerminalBackend& operator=(const TerminalBackend&) = delete;
 
-  void present(const Grid& grid, int x, int y, bool visible) override {
-    std::memcpy(&last_, &grid, sizeof last_);
-    cursor_x_ = x;
-    cursor_y_ = y;
-    cursor_visible_ = visible;
-    if (suspended_) return;
-    if (too_small()) {
-      if (!showing_message_) show_message();
-    } else if (showing_message_) {
-      repaint();
-    } else {
-      draw_changes();
-    }
-  }
+  void present(const Grid& grid, int x, int y, bool visible) override { display_.present(grid, x, y, visible); }
 
   bool next_event(Event& event, int timeout_ms) override {
     uint64_t deadline = timeout_ms > 0 ? now_ms() + static_cast<uint64_t>(timeout_ms) : 0;
@@ -124,89 +117,19 @@ class TerminalBackend : public Backend {
   void beep() override { port::ring(); }
 
   void suspend() override {
-    suspended_ = true;
+    display_.suspend();
     port::end();
   }
 
   void resume() override {
-    suspended_ = false;
     port::resume();
-    repaint();
+    display_.resume();
   }
 
   bool is_terminal() const override { return true; }
-  bool has_colour() const override { return mode_ != ColourMode::mono; }
+  bool has_colour() const override { return display_.mode() != ColourMode::mono; }
 
  private:
-  static bool too_small() { return port::rows() < kRows || port::cols() < kColumns; }
-
-  short pair_of(int fg, int bg) const {
-    if (mode_ == ColourMode::sixteen) return static_cast<short>(1 + fg * 8 + bg);
-    int index = (fg & 7) * 8 + bg;
-    // With exactly 64 pairs the one for light grey on black goes to the fixed
-    // pair 0.
-    if (port::colour_pairs() > 64) return static_cast<short>(1 + index);
-    return static_cast<short>(index ^ (7 * 8));
-  }
-
-  void style(uint8_t attr, unsigned& how, short& pair) const {
-    int fg = attr & 0x0F, bg = (attr >> 4) & 0x07;  // bit 7 is not blink here
-    how = port::plain;
-    pair = 0;
-    switch (mode_) {
-      case ColourMode::sixteen: pair = pair_of(fg, bg); break;
-      case ColourMode::eight:
-        pair = pair_of(fg, bg);
-        if (fg & 8) how |= port::bold;
-        break;
-      case ColourMode::mono:
-        if (light_background(bg)) how |= port::reverse;
-        if (fg & 8) how |= port::bold;
-        break;
-    }
-  }
-
-  void draw_changes() {
-    for (int y = 0; y < kRows; ++y)
-      for (int x = 0; x < kColumns; ++x) {
-        const Cell& c = last_[y][x];
-        if (shown_valid_ && shown_[y][x] == c) continue;
-        unsigned how;
-        short pair;
-        style(c.attr, how, pair);
-        port::put(y, x, cp437_to_unicode(c.ch), how, pair);
-      }
-    std::memcpy(&shown_, &last_, sizeof shown_);
-    shown_valid_ = true;
-    bool on_grid = cursor_x_ >= 0 && cursor_x_ < kColumns && cursor_y_ >= 0 && cursor_y_ < kRows;
-    port::place_cursor(cursor_y_, cursor_x_, cursor_visible_ && on_grid);
-    port::refresh();
-  }
-
-  void show_message() {
-    showing_message_ = true;
-    shown_valid_ = false;
-    port::erase();
-    int width = static_cast<int>(kTooSmall.size());
-    int x = port::cols() > width ? (port::cols() - width) / 2 : 0;
-    port::put_text(port::rows() / 2, x, kTooSmall.data(), width, port::bold);
-    port::place_cursor(0, 0, false);
-    port::refresh();
-  }
-
-  // Draws everything again, after a resize or a child program.
-  void repaint() {
-    showing_message_ = false;
-    if (too_small()) {
-      show_message();
-      return;
-    }
-    shown_valid_ = false;
-    port::erase();
-    port::redraw_all();
-    draw_changes();
-  }
-
   void install_signals() {
     struct sigaction sa;
     std::memset(&sa, 0, sizeof sa);
@@ -242,7 +165,7 @@ class TerminalBackend : public Backend {
   void read_input(int in) {
     switch (in) {
       case port::in_resize: {
-        repaint();
+        display_.repaint();
         // curses may report one change twice; the event says the size changed.
         if (port::rows() != rows_ || port::cols() != cols_) {
           rows_ = port::rows();
@@ -336,7 +259,7 @@ class TerminalBackend : public Backend {
   void read_mouse() {
     port::Mouse m;
     if (!port::read_mouse(m)) return;
-    if (m.x < 0 || m.x >= kColumns || m.y < 0 || m.y >= kRows) return;
+    if (!display_.to_grid(m.x, m.y)) return;
     if (m.press) {
       push_mouse(MouseAction::press, m.x, m.y, m.button);
       // A second press on the same cell soon after the first is a double click.
@@ -355,15 +278,9 @@ class TerminalBackend : public Backend {
     }
   }
 
-  ColourMode mode_ = ColourMode::mono;
-  Grid last_ = {};   // what the program last presented
-  Grid shown_ = {};  // what the terminal shows
-  bool shown_valid_ = false;
-  bool showing_message_ = false;
+  CursesWriter writer_;
+  Display display_;
   int rows_ = 0, cols_ = 0;  // the size of the last resize event
-  bool suspended_ = false;
-  int cursor_x_ = 0, cursor_y_ = 0;
-  bool cursor_visible_ = false;
   std::deque<Event> pending_;
   int last_press_button_ = 0, last_press_x_ = 0, last_press_y_ = 0;
   uint64_t last_press_ms_ = 0;

@@ -1,13 +1,14 @@
 // The terminal backend: ncursesw on the controlling terminal (/dev/tty), so
-// that standard output stays free for what the programs print there. CP437 is
-// shown through its Unicode table, the 16 PC colours with bright foregrounds,
-// a monochrome rendering without colours. The grid stands at the top left of
-// a larger terminal; a smaller one shows a message until it is large enough.
-// The terminal is always given back: at the end, on an early exit and on
-// SIGINT, SIGTERM and SIGHUP (then the signal ends the program as it would
-// have). A resize repaints and also comes as a resize event. The mouse gives
-// presses, releases and moves in cells; a second press on the same cell
-// within 400 ms comes as the press followed by a double click.
+// that standard output stays free for what the programs print there. Its
+// display (display.h) shows CP437 through its Unicode table, the 16 PC
+// colours with bright foregrounds, a monochrome rendering without colours.
+// The grid stands centred in a larger terminal; a smaller one shows a
+// message until it is large enough. The terminal is always given back: at
+// the end, on an early exit and on SIGINT, SIGTERM and SIGHUP (then the
+// signal ends the program as it would have). A resize repaints and also comes
+// as a resize event. The mouse gives presses, releases and moves in cells of
+// the grid; a second press on the same cell within 400 ms comes as the press
+// followed by a double click.
 #pragma once
 
 #include <memory>

@@ -1,6 +1,6 @@
 // The application window: the whole screen with a frame, a title bar, a
 // menu-bar row and a status line with the clock.
-#include <ctime>
+#include <cstdio>
 #include <string>
 
 #include "platform/textui/internal.h"
@@ -53,12 +53,7 @@ void draw_status_bar(Window w) {
 
 }  // namespace
 
-void clock_text(char out[9]) {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  std::strftime(out, kClockWidth + 1, "%H:%M:%S", &local);
-}
+void clock_text(char out[9]) { std::snprintf(out, kClockWidth + 1, "%s", screen::time_of_day().c_str()); }
 
 int application_proc(Window w, int message, Param p1, Param p2) {
   switch (message) {

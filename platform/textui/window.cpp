@@ -24,89 +24,81 @@ constexpr ColourRow reversed(ColourRow row) {
   return row;
 }
 
-constexpr ClassDef Def(const char* name, int base, uint32_t attributes, WindowProc proc, ColourRow colour,
-                       ColourRow mono) {
-  ClassDef d;
-  d.name = name;
-  d.base = base;
-  d.attributes = attributes;
-  d.proc = proc;
-  d.colours[SCHEME_COLOUR] = colour;
-  d.colours[SCHEME_MONO] = mono;
-  d.colours[SCHEME_REVERSE] = reversed(mono);
-  return d;
-}
+// A row of the built-in class table, with the colours of the colour and the
+// monochrome schemes.
+struct BuiltinClass {
+  int number;
+  const char* name;
+  int base;
+  uint32_t attributes;
+  WindowProc proc;  // null: the class behaves as its base
+  ColourRow colour, mono;
+};
 
-// Row 20 stays empty for a program's own class. Classes without a procedure
-// of their own behave as their base.
-ClassDef builtin(int number) {
-  switch (number) {
-    case NORMAL:
-      return Def("NORMAL", NORMAL, 0, normal_proc, Row(P(7, 0), P(15, 0), P(7, 0), P(15, 0)), kMonoPlain);
-    case APPLICATION:
-      return Def("APPLICATION", NORMAL, MOVEABLE | SIZEABLE | CONTROLBOX | HASMENUBAR, application_proc,
-                 Row(P(7, 1), P(15, 1), P(15, 1), P(14, 1)), kMonoPlain);
-    case TEXTBOX:
-      return Def("TEXTBOX", NORMAL, 0, textbox_proc, Row(P(0, 7), P(15, 0), P(0, 7), P(15, 7)), kMonoPlain);
-    case LISTBOX:
-      return Def("LISTBOX", TEXTBOX, 0, listbox_proc, Row(P(0, 3), P(15, 1), P(0, 7), P(15, 3)), kMonoPlain);
-    case EDITBOX:
-      return Def("EDITBOX", TEXTBOX, 0, editbox_proc, Row(P(0, 3), P(15, 3), P(0, 7), P(15, 1)), kMonoInverse);
-    case MENUBAR:
-      return Def("MENUBAR", NORMAL, 0, nullptr, Row(P(0, 7), P(15, 0), P(0, 7), P(4, 7)), kMonoInverse);
-    case POPDOWNMENU:
-      return Def("POPDOWNMENU", NORMAL, HASBORDER | SHADOW, nullptr, Row(P(0, 7), P(15, 0), P(0, 7), P(4, 7)),
-                 kMonoInverse);
-    case DIALOG:
-      return Def("DIALOG", NORMAL, MOVEABLE | CONTROLBOX | HASBORDER | SHADOW, dialog_proc,
-                 Row(P(0, 7), P(15, 7), P(15, 7), P(15, 1)), kMonoPlain);
-    case BOX:
-      return Def("BOX", NORMAL, HASBORDER, nullptr, Row(P(0, 7), P(0, 7), P(0, 7), P(0, 7)), kMonoPlain);
-    case BUTTON:
-      return Def("BUTTON", TEXTBOX, SHADOW, button_proc, Row(P(0, 2), P(15, 2), P(0, 7), P(14, 2)),
-                 Row(P(0, 7), P(15, 0), P(7, 0), P(15, 7)));
-    case TEXT:
-      return Def("TEXT", TEXTBOX, 0, text_proc, Row(P(0, 7), P(0, 7), P(0, 7), P(15, 7)), kMonoPlain);
-    case STATUSBAR:
-      return Def("STATUSBAR", NORMAL, 0, nullptr, Row(P(0, 3), P(15, 3), P(0, 3), P(15, 3)), kMonoInverse);
-    case MESSAGEBOX:
-      return Def("MESSAGEBOX", DIALOG, MOVEABLE | HASBORDER | SHADOW, nullptr,
-                 Row(P(0, 7), P(15, 7), P(15, 7), P(15, 1)), kMonoPlain);
-    case ERRORBOX:
-      return Def("ERRORBOX", DIALOG, MOVEABLE | HASBORDER | SHADOW, nullptr,
-                 Row(P(15, 4), P(14, 4), P(15, 4), P(14, 4)), kMonoPlain);
-    case HELPBOX:
-      return Def("HELPBOX", DIALOG, MOVEABLE | HASBORDER | SHADOW, nullptr,
-                 Row(P(0, 7), P(15, 7), P(15, 7), P(15, 1)), kMonoPlain);
-    case CHECKBOX:
-      return Def("CHECKBOX", TEXTBOX, 0, nullptr, Row(P(0, 7), P(15, 7), P(0, 7), P(15, 7)), kMonoPlain);
-    case RADIOBUTTON:
-      return Def("RADIOBUTTON", TEXTBOX, 0, nullptr, Row(P(0, 7), P(15, 7), P(0, 7), P(15, 7)), kMonoPlain);
-    case SPINBUTTON:
-      return Def("SPINBUTTON", LISTBOX, 0, nullptr, Row(P(0, 3), P(15, 1), P(0, 7), P(15, 3)), kMonoPlain);
-    case VSCROLL:
-      return Def("VSCROLL", NORMAL, 0, nullptr, Row(P(0, 7), P(0, 7), P(0, 7), P(0, 7)), kMonoPlain);
-    case HSCROLL:
-      return Def("HSCROLL", NORMAL, 0, nullptr, Row(P(0, 7), P(0, 7), P(0, 7), P(0, 7)), kMonoPlain);
-    case KEYTRANS:
-      return Def("KEYTRANS", NORMAL, 0, nullptr, Row(P(7, 0), P(15, 0), P(7, 0), P(15, 0)), kMonoPlain);
-    case TITLEBAR:
-      // Standard: the title of a window without the focus; selected: with it.
-      return Def("TITLEBAR", NORMAL, 0, nullptr, Row(P(0, 7), P(15, 3), P(15, 3), P(14, 3)),
-                 Row(P(0, 7), P(15, 0), P(7, 0), P(15, 0)));
-    case DUMMY:
-      return Def("DUMMY", NORMAL, 0, nullptr, Row(P(7, 0), P(7, 0), P(7, 0), P(7, 0)), kMonoPlain);
-    default:
-      return ClassDef{};
+// The colour rows are standard, selected, frame, highlight.
+constexpr BuiltinClass kBuiltinClasses[] = {
+    {NORMAL, "NORMAL", NORMAL, 0, normal_proc, Row(P(7, 0), P(15, 0), P(7, 0), P(15, 0)), kMonoPlain},
+    {APPLICATION, "APPLICATION", NORMAL, MOVEABLE | SIZEABLE | CONTROLBOX | HASMENUBAR, application_proc,
+     Row(P(7, 1), P(15, 1), P(15, 1), P(14, 1)), kMonoPlain},
+    {TEXTBOX, "TEXTBOX", NORMAL, 0, textbox_proc, Row(P(0, 7), P(15, 0), P(0, 7), P(15, 7)), kMonoPlain},
+    {LISTBOX, "LISTBOX", TEXTBOX, 0, listbox_proc, Row(P(0, 3), P(15, 1), P(0, 7), P(15, 3)), kMonoPlain},
+    {EDITBOX, "EDITBOX", TEXTBOX, 0, editbox_proc, Row(P(0, 3), P(15, 3), P(0, 7), P(15, 1)), kMonoInverse},
+    {MENUBAR, "MENUBAR", NORMAL, 0, nullptr, Row(P(0, 7), P(15, 0), P(0, 7), P(4, 7)), kMonoInverse},
+    {POPDOWNMENU, "POPDOWNMENU", NORMAL, HASBORDER | SHADOW, nullptr, Row(P(0, 7), P(15, 0), P(0, 7), P(4, 7)),
+     kMonoInverse},
+    {DIALOG, "DIALOG", NORMAL, MOVEABLE | CONTROLBOX | HASBORDER | SHADOW, dialog_proc,
+     Row(P(0, 7), P(15, 7), P(15, 7), P(15, 1)), kMonoPlain},
+    {BOX, "BOX", NORMAL, HASBORDER, nullptr, Row(P(0, 7), P(0, 7), P(0, 7), P(0, 7)), kMonoPlain},
+    {BUTTON, "BUTTON", TEXTBOX, SHADOW, button_proc, Row(P(0, 2), P(15, 2), P(0, 7), P(14, 2)),
+     Row(P(0, 7), P(15, 0), P(7, 0), P(15, 7))},
+    {TEXT, "TEXT", TEXTBOX, 0, text_proc, Row(P(0, 7), P(0, 7), P(0, 7), P(15, 7)), kMonoPlain},
+    {STATUSBAR, "STATUSBAR", NORMAL, 0, nullptr, Row(P(0, 3), P(15, 3), P(0, 3), P(15, 3)), kMonoInverse},
+    {MESSAGEBOX, "MESSAGEBOX", DIALOG, MOVEABLE | HASBORDER | SHADOW, nullptr,
+     Row(P(0, 7), P(15, 7), P(15, 7), P(15, 1)), kMonoPlain},
+    {ERRORBOX, "ERRORBOX", DIALOG, MOVEABLE | HASBORDER | SHADOW, nullptr,
+     Row(P(15, 4), P(14, 4), P(15, 4), P(14, 4)), kMonoPlain},
+    {HELPBOX, "HELPBOX", DIALOG, MOVEABLE | HASBORDER | SHADOW, nullptr, Row(P(0, 7), P(15, 7), P(15, 7), P(15, 1)),
+     kMonoPlain},
+    {CHECKBOX, "CHECKBOX", TEXTBOX, 0, nullptr, Row(P(0, 7), P(15, 7), P(0, 7), P(15, 7)), kMonoPlain},
+    {RADIOBUTTON, "RADIOBUTTON", TEXTBOX, 0, nullptr, Row(P(0, 7), P(15, 7), P(0, 7), P(15, 7)), kMonoPlain},
+    {SPINBUTTON, "SPINBUTTON", LISTBOX, 0, nullptr, Row(P(0, 3), P(15, 1), P(0, 7), P(15, 3)), kMonoPlain},
+    {VSCROLL, "VSCROLL", NORMAL, 0, nullptr, Row(P(0, 7), P(0, 7), P(0, 7), P(0, 7)), kMonoPlain},
+    {HSCROLL, "HSCROLL", NORMAL, 0, nullptr, Row(P(0, 7), P(0, 7), P(0, 7), P(0, 7)), kMonoPlain},
+    // 20 stays empty for a program's own class.
+    {KEYTRANS, "KEYTRANS", NORMAL, 0, nullptr, Row(P(7, 0), P(15, 0), P(7, 0), P(15, 0)), kMonoPlain},
+    // Standard: the title of a window without the focus; selected: with it.
+    {TITLEBAR, "TITLEBAR", NORMAL, 0, nullptr, Row(P(0, 7), P(15, 3), P(15, 3), P(14, 3)),
+     Row(P(0, 7), P(15, 0), P(7, 0), P(15, 0))},
+    {DUMMY, "DUMMY", NORMAL, 0, nullptr, Row(P(7, 0), P(7, 0), P(7, 0), P(7, 0)), kMonoPlain},
+};
+
+// The rows stand in their numbers' order, each number once.
+constexpr bool in_number_order() {
+  int last = -1;
+  for (const BuiltinClass& c : kBuiltinClasses) {
+    if (c.number <= last || c.number >= CLASS_COUNT) return false;
+    last = c.number;
   }
+  return true;
 }
+static_assert(in_number_order());
 
 ClassDef g_classes[CLASS_COUNT];
 bool g_classes_ready = false;
 
 void ensure_classes() {
   if (g_classes_ready) return;
-  for (int i = 0; i < CLASS_COUNT; ++i) g_classes[i] = builtin(i);
+  for (ClassDef& def : g_classes) def = ClassDef{};
+  for (const BuiltinClass& c : kBuiltinClasses) {
+    ClassDef& def = g_classes[c.number];
+    def.name = c.name;
+    def.base = c.base;
+    def.attributes = c.attributes;
+    def.proc = c.proc;
+    def.colours[SCHEME_COLOUR] = c.colour;
+    def.colours[SCHEME_MONO] = c.mono;
+    def.colours[SCHEME_REVERSE] = reversed(c.mono);
+  }
   g_classes_ready = true;
 }
 
@@ -115,13 +107,27 @@ bool valid_class(int number) {
   return number >= 0 && number < CLASS_COUNT && g_classes[number].name != nullptr;
 }
 
-WindowProc proc_of_class(int cls) {
+// Calls visit on the class and then on each of its bases in turn, until it
+// returns true. NORMAL is its own base and ends the chain; the walk is
+// bounded by the table, so that no chain can go round for ever.
+template <typename Visit>
+bool any_of_bases(int cls, Visit visit) {
   for (int guard = 0; guard < CLASS_COUNT && valid_class(cls); ++guard) {
-    if (g_classes[cls].proc != nullptr) return g_classes[cls].proc;
+    if (visit(cls)) return true;
     if (cls == g_classes[cls].base) break;
     cls = g_classes[cls].base;
   }
-  return normal_proc;
+  return false;
+}
+
+WindowProc proc_of_class(int cls) {
+  WindowProc proc = normal_proc;
+  any_of_bases(cls, [&proc](int c) {
+    if (g_classes[c].proc == nullptr) return false;
+    proc = g_classes[c].proc;
+    return true;
+  });
+  return proc;
 }
 
 std::string g_no_text;
@@ -205,14 +211,7 @@ bool alive(Window w) { return w != nullptr && std::find(windows().live.begin(), 
 bool is_window(Window w) { return alive(w); }
 
 bool derives_from(Window w, int cls) {
-  if (w == nullptr) return false;
-  int c = w->cls;
-  for (int guard = 0; guard < CLASS_COUNT && valid_class(c); ++guard) {
-    if (c == cls) return true;
-    if (c == g_classes[c].base) break;
-    c = g_classes[c].base;
-  }
-  return false;
+  return w != nullptr && any_of_bases(w->cls, [cls](int c) { return c == cls; });
 }
 
 // Static text and the text-box family take no focus; edit boxes, list boxes

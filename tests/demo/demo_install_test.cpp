@@ -1,62 +1,25 @@
 // Installs the demo kit in a real terminal with real keys, runs its setup
-// program from the installer, and checks the installed tree byte for byte.
+// program from the installer, and checks the installed tree byte for byte;
+// then records such an install and replays the keys it wrote.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
+#include "demo_kit.h"
 #include "temp_dir.h"
 #include "tmux_session.h"
+#include "transcript.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string env(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? v : "";
-}
+using demo::env;
 
-// The installed copy of a kit file, found without regard to case.
-fs::path find_case_blind(const fs::path& dir, const std::string& name) {
-  for (const auto& e : fs::directory_iterator(dir)) {
-    std::string n = e.path().filename().string();
-    if (n.size() == name.size() && std::equal(n.begin(), n.end(), name.begin(), [](char a, char b) {
-          return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
-        }))
-      return e.path();
-  }
-  return dir / name;
-}
-
-void expect_same_tree(const fs::path& from, const fs::path& to) {
-  for (const auto& e : fs::recursive_directory_iterator(from)) {
-    if (!e.is_regular_file()) continue;
-    fs::path rel = fs::relative(e.path(), from);
-    if (rel == "README.TXT") continue;  // renamed to README.DOC by the script
-    fs::path here = to;
-    for (const auto& part : rel) here = find_case_blind(here, part.string());
-    ASSERT_TRUE(fs::exists(here)) << rel << " was not installed";
-    if (rel == "GAME.DAT") continue;  // stamped by the script
-    EXPECT_EQ(TempDir::read_file(here), TempDir::read_file(e.path())) << rel << " differs";
-  }
-}
-
-}  // namespace
-
-TEST(DemoInstall, InstallsTheKitAndRunsSetup) {
-  const fs::path build = env("TEST_BUILD_DIR");
-  const fs::path source = env("TEST_SOURCE_DIR");
-  const fs::path kit = build / "demo-kit";
-  ASSERT_TRUE(fs::exists(kit / "INSTALL.S")) << "the demo kit is not built";
-  TempDir drive_c;
-
-  TmuxSession s("./INSTALL", {.cwd = kit.string(),
-                              .env = {{"DOS_DRIVE_A", kit.string()},
-                                      {"DOS_DRIVE_C", drive_c.str()},
-                                      {"LSAN_OPTIONS", env("LSAN_OPTIONS")}}});
+// The demo kit's answers, as a user types them when each screen is there.
+void answer_the_demo(TmuxSession& s) {
   ASSERT_TRUE(s.started());
-
   ASSERT_TRUE(s.wait_for("Miralune - demo release 1.0", 15000)) << s.capture();
   s.send_keys({"Enter"});
   ASSERT_TRUE(s.wait_for("Enter the installation disk drive and directory.")) << s.capture();
@@ -84,23 +47,53 @@ TEST(DemoInstall, InstallsTheKitAndRunsSetup) {
 
   ASSERT_TRUE(s.wait_for("Change to the game directory and type MIRALUNE to play.", 15000)) << s.capture();
   EXPECT_EQ(s.wait_exit(), 0);
+}
 
-  const fs::path game = find_case_blind(drive_c.path(), "MIRALUNE");
-  ASSERT_TRUE(fs::is_directory(game)) << "no game directory in " << drive_c.str();
-  expect_same_tree(source / "examples/kit/files/disk1", game);
-  expect_same_tree(source / "examples/kit/files/disk2", game);
-  expect_same_tree(source / "examples/kit/files/gamedata", game);
-  expect_same_tree(source / "examples/kit/files/music", game);
+}  // namespace
 
-  EXPECT_EQ(TempDir::read_file(find_case_blind(game, "README.DOC")),
-            TempDir::read_file(source / "examples/kit/files/disk1/README.TXT"));
-  EXPECT_FALSE(fs::exists(find_case_blind(game, "README.TXT")));
-  EXPECT_NE(TempDir::read_file(find_case_blind(game, "GAME.DAT")).find("SERIAL=DEMO-0001993\n"), std::string::npos);
-  EXPECT_EQ(TempDir::read_file(find_case_blind(game, "MIRALUNE.INI")), "[Miralune]\r\nDetail=High\r\n");
-  EXPECT_EQ(TempDir::read_file(find_case_blind(game, "MIRALUNE.CFG")), "410");
-  EXPECT_EQ(TempDir::read_file(find_case_blind(game, "SOUNDRV.COM")),
-            TempDir::read_file(source / "examples/kit/files/disk2/SBLASTER.COM"));
-  EXPECT_EQ(TempDir::read_file(find_case_blind(game, "MIDPAK.ADV")),
-            TempDir::read_file(source / "examples/kit/files/disk2/PCSPKR.ADV"));
-  EXPECT_TRUE(fs::exists(find_case_blind(game, "SETUP.EXE")));
+TEST(DemoInstall, InstallsTheKitAndRunsSetup) {
+  const fs::path build = env("TEST_BUILD_DIR");
+  const fs::path source = env("TEST_SOURCE_DIR");
+  const fs::path kit = build / "demo-kit";
+  ASSERT_TRUE(fs::exists(kit / "INSTALL.S")) << "the demo kit is not built";
+  TempDir drive_c;
+
+  TmuxSession s("./INSTALL", {.cwd = kit.string(),
+                              .env = {{"DOS_DRIVE_A", kit.string()},
+                                      {"DOS_DRIVE_C", drive_c.str()},
+                                      {"LSAN_OPTIONS", env("LSAN_OPTIONS")}}});
+  answer_the_demo(s);
+  if (HasFatalFailure()) return;
+  demo::expect_demo_installed(drive_c.path(), source);
+}
+
+// An install recorded in the terminal replays without one to the same tree;
+// its keys being the demo's, it gives the stored transcript too. The key
+// file says which program took which keys.
+TEST(DemoInstall, ARecordedInstallReplaysToTheSameTreeAndTranscript) {
+  const fs::path kit = demo::kit_dir();
+  ASSERT_TRUE(fs::exists(kit / "INSTALL.S")) << "the demo kit is not built";
+  TempDir work;
+  const fs::path recorded = work / "recorded", replayed = work / "replayed";
+  fs::create_directories(recorded);
+  fs::create_directories(replayed);
+  const std::string keys = (work / "install.keys").string();
+
+  TmuxSession s("./INSTALL --record '" + keys + "'", {.cwd = kit.string(),
+                                                      .env = {{"DOS_DRIVE_A", kit.string()},
+                                                              {"DOS_DRIVE_C", recorded.string()},
+                                                              {"LSAN_OPTIONS", env("LSAN_OPTIONS")}}});
+  answer_the_demo(s);
+  if (HasFatalFailure()) return;
+  demo::expect_demo_installed(recorded, demo::source_dir());
+  EXPECT_EQ(TempDir::read_file(keys),
+            "# Keys recorded by install --record; replay them with install --keys.\n"
+            "# install\nEnter\nEnter\nAlt-O\nEnter\nDown\nEnter\nEnter\n"
+            "# setup\nDown\nDown\nDown\nEnter\nEnter\nEnter\n");
+
+  const std::string transcript = (work / "replayed.transcript").string();
+  const ProgramRun r = demo::run_installer({"--keys", keys, "--transcript", transcript}, replayed);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(demo::tree_listing(replayed), demo::tree_listing(recorded));
+  EXPECT_EQ(transcript_difference(TempDir::read_file(demo::stored_transcript()), TempDir::read_file(transcript)), "");
 }

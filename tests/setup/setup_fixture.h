@@ -22,6 +22,7 @@
 #include "platform/screen/keys.h"
 #include "platform/screen/memory_backend.h"
 #include "platform/screen/screen.h"
+#include "screen_picture.h"
 #include "setup/config.h"
 #include "temp_dir.h"
 
@@ -55,6 +56,12 @@ class SetupTest : public ::testing::Test {
   static uint8_t ch_at(int column, int r) { return screen::get(column - 1, r - 1).ch; }
   static uint8_t attr_at(int column, int r) { return screen::attr_at(column - 1, r - 1); }
   static std::string blank_row() { return std::string(80, ' '); }
+  // Pictures of the screen (screen_picture.h): a block, whole rows, a field.
+  static std::string picture(int column, int r, int width, int height) {
+    return screen_picture(column - 1, r - 1, width, height);
+  }
+  static std::string rows(int first, int last) { return screen_rows(first - 1, last - 1); }
+  static std::string line(int column, int r, int width) { return screen_line(column - 1, r - 1, width); }
 
   // The text under the highlight attribute, or empty when nothing is lit.
   static std::string highlighted() {

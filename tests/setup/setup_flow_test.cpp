@@ -9,6 +9,7 @@
 #include "setup/devices.h"
 #include "setup/flow.h"
 #include "setup_fixture.h"
+#include "setup_pictures.h"
 
 namespace {
 
@@ -23,8 +24,9 @@ const char* const kDrivers[] = {
     "PCSPKR.ADV",  "ADLIB.ADV",  "SBFM.ADV",    "SBPFM.ADV",   "MT32MPU.ADV", "TANDY.ADV",  "PASFM.ADV",
 };
 
-const std::string kSoundEffectsPrompt = "Select the sound card or device to use for sound effects.";
-const std::string kMusicPrompt = "Select the sound card or device to use for music.";
+// Row 6 of each menu: its prompt, centred.
+const std::string kSoundEffectsPrompt = "          Select the sound card or device to use for sound effects.";
+const std::string kMusicPrompt = "              Select the sound card or device to use for music.";
 
 class SetupFlowTest : public SetupTest {
  protected:
@@ -59,12 +61,11 @@ class SetupFlowTest : public SetupTest {
   // The menu that waits now, told by its prompt and its highlighted row.
   // Row 6 holds the prompt alone: what an earlier screen wrote there is gone.
   static void expect_menu(const std::string& prompt, std::string_view lit) {
-    const size_t column = (80 - prompt.size()) / 2;
-    EXPECT_EQ(row(6), std::string(column - 1, ' ') + prompt + std::string(81 - column - prompt.size(), ' '));
+    EXPECT_EQ(line(1, 6, 80), prompt);
     EXPECT_EQ(highlighted(), lit);
   }
   static void expect_final_menu() {
-    EXPECT_EQ(row(6), std::string(18, ' ') + "\xC9" + std::string(40, '\xCD') + "\xBB" + std::string(20, ' '));
+    EXPECT_EQ(line(1, 6, 80), "                  ╔════════════════════════════════════════╗");
     EXPECT_EQ(highlighted(), setup::final_menu[0]) << "the final menu opens on Save";
   }
 };
@@ -72,13 +73,11 @@ class SetupFlowTest : public SetupTest {
 TEST_F(SetupFlowTest, FirstRunOpensOnPcSpeakerAndSaveWrites110) {
   ASSERT_FALSE(find("miralune.cfg"));
   at_wait([&] {
-    EXPECT_EQ(row(3).substr(26, 26), "\xBA Miralune Setup Program \xBA");
+    EXPECT_EQ(rows(1, 25), kFirstScreen);
     EXPECT_EQ(attr_at(29, 3), 0x1F);
     EXPECT_EQ(attr_at(27, 3), 0x13);
     EXPECT_EQ(attr_at(1, 1), 0x1E);
     EXPECT_FALSE(screen::cursor_visible());
-    EXPECT_EQ(row(22).substr(12, 54), "Use the Up and Down arrow keys to make your selection.");
-    EXPECT_EQ(row(24).substr(9, 59), "Press Enter to select an item or press Esc to cancel Setup.");
     expect_menu(kSoundEffectsPrompt, setup::sound_effects_menu[1]);
     press({KEY_ENTER});
   });
@@ -88,15 +87,24 @@ TEST_F(SetupFlowTest, FirstRunOpensOnPcSpeakerAndSaveWrites110) {
   });
   at_wait([&] {
     expect_final_menu();
-    EXPECT_EQ(row(7), std::string(18, ' ') + "\xBA" + std::string(13, ' ') + "Selected Setup" + std::string(13, ' ') +
-                          "\xBA" + std::string(20, ' '));
-    EXPECT_EQ(row(8).substr(18, 42), "\xBA" + std::string(40, ' ') + "\xBA");
-    EXPECT_EQ(row(9).substr(18, 42), "\xBA Sound Effects:  PC Speaker             \xBA");
-    EXPECT_EQ(row(10).substr(18, 42), "\xBA         Music:  PC Speaker             \xBA");
-    EXPECT_EQ(row(12).substr(18, 42), "\xC8" + std::string(40, '\xCD') + "\xBC");
+    EXPECT_EQ(rows(6, 19), R"(
+                  ╔════════════════════════════════════════╗
+                  ║             Selected Setup             ║
+                  ║                                        ║
+                  ║ Sound Effects:  PC Speaker             ║
+                  ║         Music:  PC Speaker             ║
+                  ║                                        ║
+                  ╚════════════════════════════════════════╝
+
+
+                      ╔═══════════════════════════════╗
+                      ║ Save - Use the selected setup ║
+                      ║ Cancel - Do not use the setup ║
+                      ║ Revise - Re-run setup program ║
+                      ╚═══════════════════════════════╝
+)");
     EXPECT_EQ(attr_at(19, 9), 0x13);
     EXPECT_EQ(attr_at(21, 9), 0x1E);
-    EXPECT_EQ(text_at(23, 15, 33), "\xC9" + std::string(31, '\xCD') + "\xBB");
     press({KEY_ENTER});
   });
   run();
@@ -162,7 +170,7 @@ TEST_F(SetupFlowTest, MissingSoundBlasterDriver) {
     at_wait([&] {
       const std::string message = "Unable to find file SBLASTER.COM. Run the Install program.";
       EXPECT_EQ(row(23).substr(10, message.size()), message);
-      EXPECT_EQ(row(9).substr(18, 42), "\xBA Sound Effects:  Sound Blaster          \xBA") << "the summary stays";
+      EXPECT_EQ(line(19, 9, 42), "║ Sound Effects:  Sound Blaster          ║") << "the summary stays";
       press({closing});
     });
     run();
@@ -255,13 +263,13 @@ TEST_F(SetupFlowTest, ReviseReopensTheMenusOnTheChoicesMade) {
     press({KEY_UP, KEY_ENTER});
   });
   at_wait([&] {
-    EXPECT_EQ(row(10).substr(18, 42), "\xBA         Music:  No Music               \xBA");
+    EXPECT_EQ(line(19, 10, 42), "║         Music:  No Music               ║");
     expect_final_menu();
     press({KEY_DOWN, KEY_DOWN, KEY_ENTER});
   });
   at_wait([&] {
     EXPECT_EQ(row(7), blank_row()) << "the summary is gone";
-    EXPECT_EQ(row(3).substr(26, 26), "\xBA Miralune Setup Program \xBA");
+    EXPECT_EQ(line(27, 3, 26), "║ Miralune Setup Program ║");
     expect_menu(kSoundEffectsPrompt, setup::sound_effects_menu[1]);
     press({KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_ENTER});  // Sound Blaster Pro
   });

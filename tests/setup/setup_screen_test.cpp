@@ -15,10 +15,6 @@ using screen::KEY_ENTER;
 using screen::KEY_ESC;
 using screen::KEY_UP;
 
-const std::string kMoreAbove = " \x18 more \x18 ";
-const std::string kMoreBelow = " \x19 more \x19 ";
-const std::string kPlain(10, '\xCD');
-
 class SetupScreenTest : public SetupTest {
  protected:
   // A blue screen full of dots, so that what a call leaves alone shows.
@@ -51,10 +47,16 @@ TEST_F(SetupScreenTest, FrameLeavesItsInsideAndEndsInYellow) {
   setup::draw_frame(10, 20, 5, 9, setup::light_magenta);
   EXPECT_EQ(conio::current_attr(), 0x1E);
 
-  EXPECT_EQ(text_at(10, 5, 11), "\xC9" + std::string(9, '\xCD') + "\xBB");
-  EXPECT_EQ(text_at(10, 9, 11), "\xC8" + std::string(9, '\xCD') + "\xBC");
+  EXPECT_EQ(picture(9, 4, 13, 7), R"(
+.............
+.╔═════════╗.
+.║.........║.
+.║.........║.
+.║.........║.
+.╚═════════╝.
+.............
+)");
   for (int r = 6; r <= 8; ++r) {
-    EXPECT_EQ(text_at(9, r, 13), ".\xBA.........\xBA.") << "row " << r;
     EXPECT_EQ(attr_at(10, r), 0x1D) << "row " << r;
     EXPECT_EQ(attr_at(20, r), 0x1D) << "row " << r;
   }
@@ -81,10 +83,12 @@ TEST_F(SetupScreenTest, CentredTextStandsAtEightyLessItsLengthHalved) {
 TEST_F(SetupScreenTest, FramedTextHasOneBlankColumnEachSide) {
   conio::textcolor(setup::white);
   setup::print_framed_centred(3, "Miralune Setup Program", setup::cyan);
-  EXPECT_EQ(text_at(26, 3, 28), ".\xBA.Miralune Setup Program.\xBA.");
+  EXPECT_EQ(picture(26, 2, 28, 3), R"(
+.╔════════════════════════╗.
+.║.Miralune Setup Program.║.
+.╚════════════════════════╝.
+)");
   EXPECT_EQ(attr_at(29, 3), 0x1F);
-  EXPECT_EQ(text_at(27, 2, 26), "\xC9" + std::string(24, '\xCD') + "\xBB");
-  EXPECT_EQ(text_at(27, 4, 26), "\xC8" + std::string(24, '\xCD') + "\xBC");
   EXPECT_EQ(attr_at(27, 2), 0x13);
   EXPECT_EQ(attr_at(52, 4), 0x13);
   EXPECT_EQ(conio::current_attr(), 0x1E);
@@ -93,14 +97,116 @@ TEST_F(SetupScreenTest, FramedTextHasOneBlankColumnEachSide) {
 TEST_F(SetupScreenTest, ClearRowsBlanksWholeRowsInTheCurrentAttribute) {
   conio::textattr(0x1E);
   setup::clear_rows(3, 5);
+  EXPECT_EQ(rows(2, 6), R"(
+................................................................................
+
+
+
+................................................................................
+)");
   for (int r = 3; r <= 5; ++r) {
-    EXPECT_EQ(row(r), blank_row()) << "row " << r;
     EXPECT_EQ(attr_at(1, r), 0x1E);
     EXPECT_EQ(attr_at(80, r), 0x1E);
   }
-  EXPECT_EQ(row(2), std::string(80, '.'));
-  EXPECT_EQ(row(6), std::string(80, '.'));
 }
+
+// The menus as they stand on the dotted screen, with the dots around their
+// frames: the sound-effects menu from its first row and scrolled, and the
+// music and final menus, which fit.
+const char* const kSoundEffectsFromRow0 = R"(
+.............................
+.╔═════════════════════════╗.
+.║ No Sound Effects        ║.
+.║ PC Speaker              ║.
+.║ Adlib Music Card        ║.
+.║ Adlib Gold              ║.
+.║ Sound Blaster           ║.
+.║ Sound Blaster Pro       ║.
+.║ Talix Parlette          ║.
+.║ Talix Kestrone          ║.
+.║ Talix Brennor II        ║.
+.║ Lantastic Voice Adapter ║.
+.║ Echo II                 ║.
+.╚════════ ↓ more ↓ ═══════╝.
+.............................
+)";
+const char* const kSoundEffectsFromRow1 = R"(
+.............................
+.╔════════ ↑ more ↑ ═══════╗.
+.║ PC Speaker              ║.
+.║ Adlib Music Card        ║.
+.║ Adlib Gold              ║.
+.║ Sound Blaster           ║.
+.║ Sound Blaster Pro       ║.
+.║ Talix Parlette          ║.
+.║ Talix Kestrone          ║.
+.║ Talix Brennor II        ║.
+.║ Lantastic Voice Adapter ║.
+.║ Echo II                 ║.
+.║ Sound Source            ║.
+.╚════════ ↓ more ↓ ═══════╝.
+.............................
+)";
+const char* const kSoundEffectsFromRow3 = R"(
+.............................
+.╔════════ ↑ more ↑ ═══════╗.
+.║ Adlib Gold              ║.
+.║ Sound Blaster           ║.
+.║ Sound Blaster Pro       ║.
+.║ Talix Parlette          ║.
+.║ Talix Kestrone          ║.
+.║ Talix Brennor II        ║.
+.║ Lantastic Voice Adapter ║.
+.║ Echo II                 ║.
+.║ Sound Source            ║.
+.║ Digispeech              ║.
+.║ Tandy EX/TX/SX/HX       ║.
+.╚════════ ↓ more ↓ ═══════╝.
+.............................
+)";
+const char* const kSoundEffectsFromRow6 = R"(
+.............................
+.╔════════ ↑ more ↑ ═══════╗.
+.║ Talix Parlette          ║.
+.║ Talix Kestrone          ║.
+.║ Talix Brennor II        ║.
+.║ Lantastic Voice Adapter ║.
+.║ Echo II                 ║.
+.║ Sound Source            ║.
+.║ Digispeech              ║.
+.║ Tandy EX/TX/SX/HX       ║.
+.║ Tandy SL/TL             ║.
+.║ IBM PCjr                ║.
+.║ ProAudio Spectrum       ║.
+.╚═════════════════════════╝.
+.............................
+)";
+const char* const kMusic = R"(
+.............................
+.╔═════════════════════════╗.
+.║ No Music                ║.
+.║ PC Speaker              ║.
+.║ Adlib Music Card        ║.
+.║ Adlib Gold              ║.
+.║ Sound Blaster           ║.
+.║ Sound Blaster Pro       ║.
+.║ Roland MT-32 or LAPC-1  ║.
+.║ Tandy EX/TX/SX/HX       ║.
+.║ Tandy SL/TL             ║.
+.║ IBM PCjr                ║.
+.║ ProAudio Spectrum       ║.
+.╚═════════════════════════╝.
+.............................
+)";
+const char* const kFinal = R"(
+...................................
+.╔═══════════════════════════════╗.
+.║ Save - Use the selected setup ║.
+.║ Cancel - Do not use the setup ║.
+.║ Revise - Re-run setup program ║.
+.╚═══════════════════════════════╝.
+...................................
+)";
 
 struct Layout {
   const char* name;
@@ -108,48 +214,37 @@ struct Layout {
   int top;
   int initial;
   int frame_left, frame_right, frame_top, frame_bottom;
-  int first_shown;
+  const char* shown;  // the frame with the dots around it
   int highlight_row;
-  bool more_above, more_below;
 };
 
 TEST_F(SetupScreenTest, MenuLayouts) {
   const Layout layouts[] = {
-      {"sound effects 0", setup::sound_effects_menu, 9, 0, 26, 52, 8, 20, 0, 9, false, true},
-      {"sound effects 3", setup::sound_effects_menu, 9, 3, 26, 52, 8, 20, 0, 12, false, true},
-      {"sound effects 5", setup::sound_effects_menu, 9, 5, 26, 52, 8, 20, 0, 14, false, true},
-      {"sound effects 6", setup::sound_effects_menu, 9, 6, 26, 52, 8, 20, 1, 14, true, true},
-      {"sound effects 8", setup::sound_effects_menu, 9, 8, 26, 52, 8, 20, 3, 14, true, true},
-      {"sound effects 11", setup::sound_effects_menu, 9, 11, 26, 52, 8, 20, 6, 14, true, false},
-      {"sound effects 16", setup::sound_effects_menu, 9, 16, 26, 52, 8, 20, 6, 19, true, false},
-      {"music 0", setup::music_menu, 9, 0, 26, 52, 8, 20, 0, 9, false, false},
-      {"music 6", setup::music_menu, 9, 6, 26, 52, 8, 20, 0, 15, false, false},
-      {"music 10", setup::music_menu, 9, 10, 26, 52, 8, 20, 0, 19, false, false},
-      {"final 0", setup::final_menu, 16, 0, 23, 55, 15, 19, 0, 16, false, false},
-      {"final 2", setup::final_menu, 16, 2, 23, 55, 15, 19, 0, 18, false, false},
+      {"sound effects 0", setup::sound_effects_menu, 9, 0, 26, 52, 8, 20, kSoundEffectsFromRow0, 9},
+      {"sound effects 3", setup::sound_effects_menu, 9, 3, 26, 52, 8, 20, kSoundEffectsFromRow0, 12},
+      {"sound effects 5", setup::sound_effects_menu, 9, 5, 26, 52, 8, 20, kSoundEffectsFromRow0, 14},
+      {"sound effects 6", setup::sound_effects_menu, 9, 6, 26, 52, 8, 20, kSoundEffectsFromRow1, 14},
+      {"sound effects 8", setup::sound_effects_menu, 9, 8, 26, 52, 8, 20, kSoundEffectsFromRow3, 14},
+      {"sound effects 11", setup::sound_effects_menu, 9, 11, 26, 52, 8, 20, kSoundEffectsFromRow6, 14},
+      {"sound effects 16", setup::sound_effects_menu, 9, 16, 26, 52, 8, 20, kSoundEffectsFromRow6, 19},
+      {"music 0", setup::music_menu, 9, 0, 26, 52, 8, 20, kMusic, 9},
+      {"music 6", setup::music_menu, 9, 6, 26, 52, 8, 20, kMusic, 15},
+      {"music 10", setup::music_menu, 9, 10, 26, 52, 8, 20, kMusic, 19},
+      {"final 0", setup::final_menu, 16, 0, 23, 55, 15, 19, kFinal, 16},
+      {"final 2", setup::final_menu, 16, 2, 23, 55, 15, 19, kFinal, 18},
   };
   for (const Layout& l : layouts) {
     SCOPED_TRACE(l.name);
     dots();
-    const int width = l.frame_right - l.frame_left - 1;
-    const int shown = l.frame_bottom - l.frame_top - 1;
     at_wait([&] {
-      EXPECT_EQ(ch_at(l.frame_left, l.frame_top), 0xC9);
-      EXPECT_EQ(ch_at(l.frame_right, l.frame_top), 0xBB);
-      EXPECT_EQ(ch_at(l.frame_left, l.frame_bottom), 0xC8);
-      EXPECT_EQ(ch_at(l.frame_right, l.frame_bottom), 0xBC);
-      EXPECT_EQ(ch_at(l.frame_left - 1, l.frame_top), '.');
-      EXPECT_EQ(ch_at(l.frame_right + 1, l.frame_bottom), '.');
-      EXPECT_EQ(text_at(35, l.frame_top, 10), l.more_above ? kMoreAbove : kPlain);
-      EXPECT_EQ(text_at(35, l.frame_bottom, 10), l.more_below ? kMoreBelow : kPlain);
+      EXPECT_EQ(picture(l.frame_left - 1, l.frame_top - 1, l.frame_right - l.frame_left + 3,
+                        l.frame_bottom - l.frame_top + 3),
+                l.shown);
       for (int c = l.frame_left; c <= l.frame_right; ++c) {
         EXPECT_EQ(attr_at(c, l.frame_top), 0x1D) << "top edge, column " << c;
         EXPECT_EQ(attr_at(c, l.frame_bottom), 0x1D) << "bottom edge, column " << c;
       }
-      for (int i = 0; i < shown; ++i) {
-        int r = l.frame_top + 1 + i;
-        size_t index = static_cast<size_t>(l.first_shown + i);
-        EXPECT_EQ(text_at(l.frame_left, r, width + 2), "\xBA" + std::string(l.rows[index]) + "\xBA") << "row " << r;
+      for (int r = l.frame_top + 1; r < l.frame_bottom; ++r) {
         EXPECT_EQ(attr_at(l.frame_left + 1, r), r == l.highlight_row ? 0x4E : 0x1E) << "row " << r;
         EXPECT_EQ(attr_at(l.frame_right - 1, r), r == l.highlight_row ? 0x4E : 0x1E) << "row " << r;
       }
@@ -198,25 +293,22 @@ TEST_F(SetupScreenTest, MenuMovesOnlyOnUpAndDownWithoutWrapping) {
 
 TEST_F(SetupScreenTest, ErrorBoxClosesOnlyOnEnterOrEscAndGivesBackTheHelpLines) {
   const std::string message = "Unable to find file SBLASTER.COM. Run the Install program.";  // 58 characters
-  const std::string prompt = "Press Enter to continue or press Esc to cancel Setup";       // 52, column 14
   for (int closing : {KEY_ENTER, KEY_ESC}) {
     SCOPED_TRACE(closing == KEY_ENTER ? "Enter" : "Esc");
     dots();
     at_wait([&] {
-      for (int r = 22; r <= 24; ++r) {
-        EXPECT_EQ(text_at(1, r, 8), std::string(8, ' ')) << "row " << r << " is cleared first";
-        EXPECT_EQ(text_at(71, r, 10), std::string(10, ' ')) << "row " << r << " is cleared first";
-      }
-      EXPECT_EQ(text_at(9, 23, 62), "\xBA " + message + " \xBA");
+      // Rows 22 to 24 are cleared first; the prompt goes over row 25.
+      EXPECT_EQ(rows(21, 25), R"(
+................................................................................
+        ╔═══════════════════════════ Error ══════════════════════════╗
+        ║ Unable to find file SBLASTER.COM. Run the Install program. ║
+        ╚════════════════════════════════════════════════════════════╝
+.............Press Enter to continue or press Esc to cancel Setup...............
+)");
       EXPECT_EQ(attr_at(11, 23), 0x1C);
       EXPECT_EQ(attr_at(9, 23), 0x1D);
-      EXPECT_EQ(text_at(9, 22, 28), "\xC9" + std::string(27, '\xCD'));
-      EXPECT_EQ(text_at(37, 22, 8), " Error \xCD");
       EXPECT_EQ(attr_at(37, 22), 0x14);
       EXPECT_EQ(attr_at(44, 22), 0x1D);
-      EXPECT_EQ(text_at(9, 24, 62), "\xC8" + std::string(60, '\xCD') + "\xBC");
-      EXPECT_EQ(row(21), std::string(80, '.'));
-      EXPECT_EQ(text_at(14, 25, 52), prompt);
       EXPECT_EQ(attr_at(14, 25), 0x1E);
       press({screen::char_key('x'), screen::char_key('n'), KEY_DOWN, KEY_UP, screen::KEY_SPACE, screen::KEY_TAB});
     });
@@ -226,22 +318,25 @@ TEST_F(SetupScreenTest, ErrorBoxClosesOnlyOnEnterOrEscAndGivesBackTheHelpLines) 
     });
     EXPECT_EQ(setup::show_error_box(message), closing == KEY_ENTER ? 13 : 27);
 
-    EXPECT_EQ(row(22).substr(12, 54), "Use the Up and Down arrow keys to make your selection.");
-    EXPECT_EQ(row(23), blank_row());
-    EXPECT_EQ(row(24).substr(9, 59), "Press Enter to select an item or press Esc to cancel Setup.");
-    EXPECT_EQ(row(25), std::string(13, '.') + prompt + std::string(15, '.'));
+    EXPECT_EQ(rows(21, 25), R"(
+................................................................................
+            Use the Up and Down arrow keys to make your selection.
+
+         Press Enter to select an item or press Esc to cancel Setup.
+.............Press Enter to continue or press Esc to cancel Setup...............
+)");
   }
 }
 
 TEST_F(SetupScreenTest, HelpLinesLeaveRowTwentyFive) {
   setup::show_help_lines();
-  const std::string arrows = "Use the Up and Down arrow keys to make your selection.";       // column 13
-  const std::string enter = "Press Enter to select an item or press Esc to cancel Setup.";  // column 10
-  EXPECT_EQ(row(22), std::string(12, ' ') + arrows + std::string(14, ' '));
-  EXPECT_EQ(row(23), blank_row());
-  EXPECT_EQ(row(24), std::string(9, ' ') + enter + std::string(12, ' '));
-  EXPECT_EQ(row(21), std::string(80, '.'));
-  EXPECT_EQ(row(25), std::string(80, '.'));
+  EXPECT_EQ(rows(21, 25), R"(
+................................................................................
+            Use the Up and Down arrow keys to make your selection.
+
+         Press Enter to select an item or press Esc to cancel Setup.
+................................................................................
+)");
 }
 
 }  // namespace

@@ -100,8 +100,9 @@ class TmuxSession {
 
   // The pane as text, one line per row (UTF-8).
   std::string capture() { return tmux({"capture-pane", "-p", "-t", "main"}).value_or(""); }
-  // The same with the colour and attribute escapes.
-  std::string capture_escapes() { return tmux({"capture-pane", "-p", "-e", "-t", "main"}).value_or(""); }
+  // The same with the colour and attribute escapes and every row's trailing
+  // blanks (read it with tmux_pane.h).
+  std::string capture_escapes() { return tmux({"capture-pane", "-p", "-e", "-N", "-t", "main"}).value_or(""); }
 
   // Polls the pane until it shows the text.
   bool wait_for(const std::string& text, int timeout_ms = 5000) {

@@ -154,7 +154,8 @@ TEST(EngineStartup, HelpAndVersionNeedNoScreen) {
   const RunResult help = run.run({"--help"});
   EXPECT_FALSE(help.screen_opened);
   EXPECT_EQ(help.exit_code, 0);
-  for (const char* part : {"Usage: install [script]", "\"install.s\"", "DOS_DRIVE_A", "DOS_DRIVE_C="}) {
+  for (const char* part : {"Usage: install [options] [script]", "\"install.s\"", "DOS_DRIVE_A", "DOS_DRIVE_C=",
+                           "--record KEYS", "--keys KEYS", "--transcript OUT", "--log LOG", "Exit status"}) {
     EXPECT_NE(help.out.find(part), std::string::npos) << part << " in\n" << help.out;
   }
   const RunResult version = run.run({"--version"});
@@ -179,6 +180,42 @@ TEST(EngineStartup, AnUnknownOptionIsAUsageError) {
     EXPECT_NE(err.find("install: unknown option '--bogus'"), std::string::npos) << err;
     EXPECT_NE(err.find("Usage: install"), std::string::npos) << err;
   }
+}
+
+// The options that name files: each needs its name, as the next argument or
+// after "="; a replay and a recording exclude each other, and a transcript
+// belongs to a replay.
+TEST(EngineStartup, FileOptionsAndTheirUsageErrors) {
+  struct Row {
+    std::vector<std::string> args;
+    const char* error;
+  };
+  const Row rows[] = {
+      {{"--keys"}, "install: option '--keys' needs a file name"},
+      {{"--keys="}, "install: option '--keys' needs a file name"},
+      {{"--log"}, "install: option '--log' needs a file name"},
+      {{"--keys", "k", "--record", "r"}, "install: --keys and --record cannot go together"},
+      {{"--transcript", "t"}, "install: --transcript goes with --keys"},
+      {{"--record=r", "--transcript=t"}, "install: --transcript goes with --keys"},
+  };
+  for (const Row& row : rows) {
+    InstallerRun run;
+    run.dir().write("kit/INSTALL.S", kScript);
+    RunResult r;
+    const std::string err = capture_fd(STDERR_FILENO, [&] { r = run.run(row.args); });
+    EXPECT_EQ(r.exit_code, 2) << row.args[0];
+    EXPECT_FALSE(r.screen_opened) << row.args[0];
+    EXPECT_EQ(err.substr(0, err.find('\n')), row.error) << row.args[0];
+    EXPECT_NE(err.find("Usage: install"), std::string::npos) << err;
+  }
+  // "--keys=FILE" is "--keys FILE"; the script name may stand before it.
+  InstallerRun run;
+  run.dir().write("kit/MY.S", kScript);
+  run.dir().write("keys", "# no key needed\n");
+  const RunResult r = run.run({"MY.S", "--keys=" + (run.dir() / "keys").string()});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, "done\n");  // WRITETEXT's "ok" went onto the replay's screen, as onto a terminal
+  EXPECT_FALSE(r.screen_opened);
 }
 
 TEST(EngineStartup, NoTerminal) {

@@ -25,8 +25,7 @@ class UiCopyInfo : public UiTest {
   }
   void open() { EXPECT_EQ(handle_copyinfo(&context_, CODE_OPEN_COPYINFO), 1); }
   void close() { EXPECT_EQ(handle_copyinfo(&context_, CODE_CLOSE_COPYINFO), 1); }
-  static std::string file_line() { return at(kLineColumn, kFileRow, 48); }
-  static std::string padded(const std::string& s) { return s + std::string(48 - s.size(), ' '); }
+  static std::string file_line() { return screen_line(kLineColumn, kFileRow, 48); }
   ScriptContext context_{};
 };
 
@@ -36,15 +35,24 @@ TEST_F(UiCopyInfo, ShowsTheDiskAndTheFileBeingWritten) {
   copy_field(installer.disk_name, kLineSize, "Miralune Demo Disk 1");
   progress_show_disk();
   progress_show_file("C:\\GAMES\\SOUND.DRV");
-  EXPECT_EQ(at(kLineColumn, kDiskRow, 20), "Miralune Demo Disk 1");
-  EXPECT_EQ(file_line(), padded("\x10 C:\\GAMES\\SOUND.DRV"));
+  EXPECT_EQ(screen_picture(12, 8, 55, 9), R"(
+╔                  Copying Files....                  ╗
+║                                                     ║
+║  Miralune Demo Disk 1                               ║
+║                                                     ║
+║  ► C:\GAMES\SOUND.DRV                               ║
+║                                                     ║
+║                                       Cancel ▄      ║
+║                                       ▀▀▀▀▀▀▀▀      ║
+╚═════════════════════════════════════════════════════╝
+)");
   for (int x = kLineColumn; x < kLineColumn + 48; ++x) EXPECT_EQ(screen::attr_at(x, kFileRow), 0x07) << x;
   // A shorter name leaves nothing of the longer one; a longer one is cut.
   progress_show_file("C:\\A");
-  EXPECT_EQ(file_line(), padded("\x10 C:\\A"));
+  EXPECT_EQ(file_line(), "► C:\\A");
   const std::string long_path = "C:\\" + std::string(72, 'D') + "ZZZZ";  // 79, as long as a token
   progress_show_file(long_path.c_str());
-  EXPECT_EQ(file_line(), ("\x10 " + long_path).substr(0, 48));
+  EXPECT_EQ(file_line(), "► " + long_path.substr(0, 46));
   EXPECT_NE(at(kLineColumn + 48, kFileRow, 1), "Z");
   // An idle poll leaves it open.
   EXPECT_FALSE(progress_poll());
@@ -134,7 +142,7 @@ TEST_F(UiCopyInfoBeforeMain, HasItsLinesAndIsServedByAPromptsPass) {
   handle_copyinfo(&context, CODE_OPEN_COPYINFO);
   ASSERT_NE(installer.copy_info_window, nullptr);
   progress_show_file("C:\\X");
-  EXPECT_EQ(at(kLineColumn, kFileRow, 8), "\x10 C:\\X  ");
+  EXPECT_EQ(screen_line(kLineColumn, kFileRow, 8), "► C:\\X");
   memory().push_key(KEY_ESC);
   set_args(context, {"Hello", ""});
   handle_prompt(&context, CODE_PROMPT_MESSAGE);

@@ -20,6 +20,7 @@
 #include "platform/textui/dialog.h"
 #include "platform/textui/system.h"
 #include "platform/textui/window.h"
+#include "screen_picture.h"
 #include "scripted_waits.h"
 
 using Keys = std::vector<int>;

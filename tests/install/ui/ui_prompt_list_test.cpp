@@ -61,10 +61,7 @@ class UiPromptList : public UiTest {
     EXPECT_STREQ(context_.token, "NEXT");
   }
 
-  static std::string description() { return at(kTextColumn, kDescriptionRow, 40); }
-  static std::string padded(const std::string& s, size_t width = 40) {
-    return s.substr(0, width) + std::string(width - std::min(width, s.size()), ' ');
-  }
+  static std::string description() { return screen_line(kTextColumn, kDescriptionRow, 40); }
   static int highlighted() { return tui::list_selection(open_dialog(), ID_SELDEVICE); }
 
   std::string script_;
@@ -77,9 +74,26 @@ TEST_F(UiPromptList, DefaultIsHighlightedAndDescribed) {
   when_waiting(
       [] {
         EXPECT_EQ(highlighted(), 1);
-        EXPECT_EQ(description(), padded("PC Speaker"));
-        EXPECT_EQ(at(kTextColumn, 5, 16), "Choose a device.");
-        EXPECT_EQ(at(kTextColumn, 6, 14), "Second heading");
+        EXPECT_EQ(screen_picture(11, 3, 57, 18), R"(
+╔                                                       ╗
+║                                                       ║
+║  Choose a device.                                     ║
+║  Second heading                                       ║
+║                                                       ║
+║                                                       ║
+║  PC Speaker                                           ║
+║  ┌──────────────────────────────────────┐             ║
+║  │Sound Blaster                         │             ║
+║  │PC Speaker                            │             ║
+║  │SOUND BLASTER                         │             ║
+║  │                                      │     Ok   ▄  ║
+║  │                                      │   ▀▀▀▀▀▀▀▀  ║
+║  │                                      │   Backup ▄  ║
+║  │                                      │   ▀▀▀▀▀▀▀▀  ║
+║  │                                      │   Cancel ▄  ║
+║  └──────────────────────────────────────┘   ▀▀▀▀▀▀▀▀  ║
+╚═══════════════════════════════════════════════════════╝
+)");
       },
       {KEY_ENTER});
   run(3, 1, {"Choose a device.", "Second heading"}, kDevices);
@@ -91,7 +105,7 @@ TEST_F(UiPromptList, DefaultIsHighlightedAndDescribed) {
 
 TEST_F(UiPromptList, DownMovesTheHighlightAndTheDescription) {
   when_waiting({KEY_DOWN});
-  when_waiting([] { EXPECT_EQ(description(), padded("PC Speaker")); }, {KEY_ENTER});
+  when_waiting([] { EXPECT_EQ(description(), "PC Speaker"); }, {KEY_ENTER});
   run(0, 0, {"Heading"}, kDevices);
   EXPECT_TRUE(all_steps_taken());
   EXPECT_EQ(context_.selections[0], 1);
@@ -107,14 +121,14 @@ TEST_F(UiPromptList, EqualEntriesGiveTheUpperOne) {
 // Two entries alike in the 40 columns the list shows still differ.
 TEST_F(UiPromptList, LongEntriesAreMatchedWhole) {
   const std::string stem(45, 'x');
-  when_waiting([&stem] { EXPECT_EQ(description(), padded(stem)); }, {KEY_ENTER});
+  when_waiting([&stem] { EXPECT_EQ(description(), stem.substr(0, 40)); }, {KEY_ENTER});
   run(0, 2, {"Heading"}, {"short", stem + "A", stem + "B"});
   EXPECT_EQ(context_.selections[0], 2);
 }
 
 TEST_F(UiPromptList, DefaultOutsideTheListDescribesNothing) {
   for (int selection : {3, -1, 300}) {
-    when_waiting([] { EXPECT_EQ(description(), padded("")); }, {KEY_ENTER});
+    when_waiting([] { EXPECT_EQ(description(), ""); }, {KEY_ENTER});
     run(0, selection, {"Heading"}, kDevices);
     EXPECT_TRUE(all_steps_taken()) << selection;
     // OK before the highlight moved names no entry: the number of entries.
@@ -124,7 +138,7 @@ TEST_F(UiPromptList, DefaultOutsideTheListDescribesNothing) {
 
 TEST_F(UiPromptList, EmptyListStoresZero) {
   context_.selections[0] = 9;
-  when_waiting([] { EXPECT_EQ(description(), padded("")); }, {KEY_ENTER});
+  when_waiting([] { EXPECT_EQ(description(), ""); }, {KEY_ENTER});
   run(0, 0, {"Heading"}, {});
   EXPECT_EQ(installer.list_entries[0][0], '\0');
   EXPECT_EQ(context_.selections[0], 0);
@@ -157,7 +171,7 @@ TEST_F(UiPromptList, FortyFiveEntriesAreCutTo39) {
   std::vector<std::string> entries;
   for (int i = 0; i < 45; ++i) entries.push_back("E" + std::to_string(i));
   when_waiting({KEY_END});
-  when_waiting([] { EXPECT_EQ(description(), padded("E38")); }, {KEY_ENTER});
+  when_waiting([] { EXPECT_EQ(description(), "E38"); }, {KEY_ENTER});
   run(0, 0, {"Heading"}, entries);
   EXPECT_TRUE(all_steps_taken());
   EXPECT_STREQ(installer.list_entries[38], "E38");

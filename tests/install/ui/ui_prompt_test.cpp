@@ -69,8 +69,7 @@ TEST_F(UiPrompt, DiskPromptShowsTheLabelAndTheSourceDrive) {
         [&label] {
           // dbPromptDisk stands at column 12, row 7.
           EXPECT_EQ(at(15, 8 + 1, 31), "Please insert the disk labeled:");
-          std::string shown = "\x10 " + label + std::string(48, ' ');
-          EXPECT_EQ(at(15, 11, 48), shown.substr(0, 48));
+          EXPECT_EQ(screen_line(15, 11, 48), "► " + label.substr(0, 46));
           for (int x = 15; x < 15 + 48; ++x) EXPECT_EQ(screen::attr_at(x, 11), 0x07) << "column " << x;
           EXPECT_EQ(at(15, 13, 12), "Into drive A");
         },

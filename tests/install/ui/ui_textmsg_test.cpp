@@ -42,7 +42,7 @@ TEST_F(UiTextMsg, PaintsItsWidthGreyOnBlackAndDropsTheLineFeed) {
   tui::text_of(control) = "Miralune Demo Disk 1\n";
   tui::send_message(control, tui::MSG_PAINT);
   EXPECT_EQ(tui::text_of(control), "Miralune Demo Disk 1");
-  EXPECT_EQ(at(15, 12, 48), "Miralune Demo Disk 1" + std::string(28, ' '));
+  EXPECT_EQ(screen_line(15, 12, 48), "Miralune Demo Disk 1");
   for (int x = 15; x < 15 + 48; ++x) EXPECT_EQ(screen::attr_at(x, 12), 0x07) << x;
   // The text as the kit's reading gives it back.
   char back[kLineSize];

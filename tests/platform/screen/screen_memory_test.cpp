@@ -10,6 +10,7 @@
 #include "platform/screen/memory_backend.h"
 #include "platform/screen/screen.h"
 #include "platform/screen/terminal.h"
+#include "screen_picture.h"
 
 namespace {
 
@@ -257,7 +258,11 @@ TEST_F(ScreenMemory, ConioClearsRowsAndScreen) {
   conio::textattr(0x1E);
   conio::gotoxy(70, 4);
   conio::clreol();
-  EXPECT_EQ(screen::row_text(3), std::string(69, '#') + std::string(11, ' '));
+  EXPECT_EQ(screen_rows(2, 4), R"(
+################################################################################
+#####################################################################
+################################################################################
+)");
   EXPECT_EQ(screen::attr_at(69, 3), 0x1E);
   EXPECT_EQ(screen::attr_at(68, 3), 0x07);
   EXPECT_EQ(conio::wherex(), 70) << "clreol leaves the cursor";

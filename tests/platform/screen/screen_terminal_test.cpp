@@ -4,10 +4,10 @@
 #include <signal.h>
 
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "temp_dir.h"
+#include "tmux_pane.h"
 #include "tmux_session.h"
 
 namespace {
@@ -26,51 +26,6 @@ class ScreenTerminal : public ::testing::Test {
     auto s = std::make_unique<TmuxSession>(command, options);
     EXPECT_TRUE(s->started());
     return s;
-  }
-
-  // The colours in force where a text starts on the -e capture, as PC
-  // colour numbers (0-15 foreground, 0-7 background; -1 the default), from
-  // the SGR escapes before it.
-  struct Colours {
-    int fg = -1, bg = -1;
-    bool bold = false, reverse = false;
-  };
-  static Colours colours_at(const std::string& escapes, const std::string& text) {
-    // ANSI order (black, red, green, yellow, blue, magenta, cyan, white) -> PC.
-    static constexpr int kPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-    Colours c;
-    size_t end = escapes.find(text);
-    if (end == std::string::npos) return c;
-    // tmux carries the colours over from one line to the next.
-    size_t at = 0;
-    while ((at = escapes.find("\033[", at)) != std::string::npos && at < end) {
-      size_t stop = escapes.find('m', at);
-      std::vector<int> params;
-      std::istringstream in(escapes.substr(at + 2, stop - at - 2));
-      for (std::string p; std::getline(in, p, ';');) params.push_back(p.empty() ? 0 : std::stoi(p));
-      if (params.empty()) params.push_back(0);
-      for (size_t i = 0; i < params.size(); ++i) {
-        int p = params[i];
-        if (p == 0) c = Colours{};
-        else if (p == 1) c.bold = true;
-        else if (p == 7) c.reverse = true;
-        else if (p == 22) c.bold = false;
-        else if (p == 27) c.reverse = false;
-        else if (p >= 30 && p <= 37) c.fg = kPc[p - 30];
-        else if (p >= 90 && p <= 97) c.fg = kPc[p - 90] + 8;
-        else if (p >= 40 && p <= 47) c.bg = kPc[p - 40];
-        else if (p == 39) c.fg = -1;
-        else if (p == 49) c.bg = -1;
-        else if ((p == 38 || p == 48) && i + 2 < params.size() && params[i + 1] == 5) {
-          int n = params[i + 2];
-          int pc = n < 16 ? kPc[n & 7] + (n & 8) : -1;
-          (p == 38 ? c.fg : c.bg) = pc;
-          i += 2;
-        }
-      }
-      at = stop;
-    }
-    return c;
   }
 
   // The demo's echo of the last key: "key AA SS".
@@ -106,20 +61,20 @@ TEST_F(ScreenTerminal, ShowsTheCodePageGlyphsAndGivesTheTerminalBack) {
 TEST_F(ScreenTerminal, ShowsTheSixteenColours) {
   auto s = start();
   ASSERT_TRUE(s->wait_for("BRIGHT")) << s->capture();
-  std::string screen = s->capture_escapes();
+  Pane pane = Pane::capture(*s);
   // Each swatch "fNN" in its own foreground on black: the bright ones are
   // the terminal's colours 8-15, not bold dark ones.
   for (int colour = 1; colour < 16; ++colour) {
     char label[8];
     std::snprintf(label, sizeof label, "f%02d", colour);
-    Colours c = colours_at(screen, label);
+    PaneCell c = pane.cell_of(label);
     EXPECT_EQ(c.fg, colour) << label;
     EXPECT_EQ(c.bg, 0) << label;
   }
-  Colours bright = colours_at(screen, "BRIGHT");  // yellow on red
+  PaneCell bright = pane.cell_of("BRIGHT");  // yellow on red
   EXPECT_EQ(bright.fg, 14);
   EXPECT_EQ(bright.bg, 4);
-  Colours title = colours_at(screen, "Screen demo");  // white on blue
+  PaneCell title = pane.cell_of("Screen demo");  // white on blue
   EXPECT_EQ(title.fg, 15);
   EXPECT_EQ(title.bg, 1);
   s->send_text("q");
@@ -129,11 +84,11 @@ TEST_F(ScreenTerminal, ShowsTheSixteenColours) {
 TEST_F(ScreenTerminal, EightColourTerminalShowsBrightAsBold) {
   auto s = start({}, "xterm");  // 8 colours, 64 pairs
   ASSERT_TRUE(s->wait_for("BRIGHT")) << s->capture();
-  std::string screen = s->capture_escapes();
+  Pane pane = Pane::capture(*s);
   for (int colour = 1; colour < 16; ++colour) {
     char label[8];
     std::snprintf(label, sizeof label, "f%02d", colour);
-    Colours c = colours_at(screen, label);
+    PaneCell c = pane.cell_of(label);
     EXPECT_EQ(c.fg, colour & 7) << label;
     EXPECT_EQ(c.bold, colour >= 8) << label;
     EXPECT_EQ(c.bg, 0) << label;
@@ -141,7 +96,7 @@ TEST_F(ScreenTerminal, EightColourTerminalShowsBrightAsBold) {
   // Light grey on black takes the terminal's fixed pair.
   s->send_keys({"Up"});
   ASSERT_TRUE(echoed(*s, "00 48"));
-  Colours f00 = colours_at(s->capture_escapes(), "f00");  // black on light grey
+  PaneCell f00 = Pane::capture(*s).cell_of("f00");  // black on light grey
   EXPECT_EQ(f00.fg, 0);
   EXPECT_EQ(f00.bg, 7);
   s->send_text("q");
@@ -151,7 +106,7 @@ TEST_F(ScreenTerminal, EightColourTerminalShowsBrightAsBold) {
 TEST_F(ScreenTerminal, MonochromeTerminalUsesReverseAndBold) {
   auto s = start({}, "xterm-mono");
   ASSERT_TRUE(s->wait_for("BRIGHT")) << s->capture();
-  std::string screen = s->capture_escapes();
+  Pane pane = Pane::capture(*s);
   struct Row {
     const char* text;
     bool bold, reverse;
@@ -164,7 +119,7 @@ TEST_F(ScreenTerminal, MonochromeTerminalUsesReverseAndBold) {
       {"Screen demo", true, false},  // white on blue
   };
   for (const Row& r : rows) {
-    Colours c = colours_at(screen, r.text);
+    PaneCell c = pane.cell_of(r.text);
     EXPECT_EQ(c.bold, r.bold) << r.text;
     EXPECT_EQ(c.reverse, r.reverse) << r.text;
     EXPECT_EQ(c.fg, -1) << r.text << ": no colours at all";
@@ -294,13 +249,22 @@ TEST_F(ScreenTerminal, TooSmallTerminalShowsMessageUntilResized) {
   EXPECT_EQ(screen.find("Please make"), std::string::npos) << screen;
   EXPECT_NE(screen.find("key 00 48"), std::string::npos) << screen;
   EXPECT_NE(screen.find("resizes 1"), std::string::npos) << screen;
-  // The grid stands at the top left; the rest stays blank.
-  std::istringstream rows(screen);
-  std::string first;
-  std::getline(rows, first);
-  EXPECT_EQ(first.rfind("╔", 0), 0u) << first;
-  EXPECT_NE(first.find("╗"), std::string::npos);
-  EXPECT_EQ(first.substr(first.find("╗") + std::string("╗").size()).find_first_not_of(' '), std::string::npos);
+  // The grid stands centred, 5 columns in and 2 rows down; the rest stays blank.
+  Pane pane = Pane::capture(*s);
+  EXPECT_EQ(pane.picture(0, 0, 8, 4), "\n\n\n     ╔══\n     ║ S\n") << pane.picture();
+  EXPECT_EQ(pane.picture(82, 25, 8, 5), "\n  ║\n══╝\n\n\n\n") << pane.picture();
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 90; ++x) {
+      if (x >= 5 && x < 85 && y >= 2 && y < 27) continue;
+      ASSERT_EQ(pane.cell(x, y).ch, U' ') << x << "," << y;
+    }
+  // A click is reported in cells of the grid, and nothing for one beside it.
+  s->send_text("\033[<0;16;7M\033[<0;16;7m");
+  EXPECT_TRUE(s->wait_for("mouse 1 1 10,4")) << s->capture();
+  s->send_text("\033[<0;3;7M\033[<0;3;7m");
+  s->send_keys({"F2"});
+  ASSERT_TRUE(echoed(*s, "00 3C"));
+  EXPECT_NE(s->capture().find("mouse 1 1 10,4"), std::string::npos) << s->capture();
   ASSERT_TRUE(s->resize(80, 24));
   EXPECT_TRUE(s->wait_for("Please make the terminal at least 80 x 25")) << s->capture();
   ASSERT_TRUE(s->resize(80, 25));

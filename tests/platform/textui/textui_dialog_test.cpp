@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "screen_picture.h"
 #include "textui_fixture.h"
 
 namespace {
@@ -58,8 +59,6 @@ const ControlTemplate kListControls[] = {
 };
 const DialogTemplate kList = {"list", "List", -1, -1, 16, 57, kListControls};
 
-std::string glyphs(int count, char c) { return std::string(static_cast<size_t>(count), c); }
-
 TEST_F(TextuiTest, DiskDialogStandsCentredWithItsControlsFrameAndShadow) {
   Window d = nullptr;
   ASSERT_TRUE(dialog_box(nullptr, kDisk, false, recording_proc, &d));
@@ -67,18 +66,22 @@ TEST_F(TextuiTest, DiskDialogStandsCentredWithItsControlsFrameAndShadow) {
   EXPECT_EQ(left_of(d), 12);
   EXPECT_EQ(top_of(d), 7);
 
-  const std::string frame_side = "\xBA";
-  EXPECT_EQ(at(12, 7, 1), "\xC9");
-  EXPECT_EQ(at(66, 7, 1), "\xBB");
-  // The title bar: the control box at its left, the title centred.
-  EXPECT_EQ(at(13, 7, 53), " \xF0" + std::string(10, ' ') + kDisk.title + std::string(12, ' '));
-  EXPECT_EQ(at(12, 17, 55), "\xC8" + glyphs(53, '\xCD') + "\xBC");
-  EXPECT_EQ(at(12, 9, 55), frame_side + "  Please insert the disk labeled:" + std::string(20, ' ') + frame_side);
-  // Buttons show their text without the "~", each with a half-block shadow.
-  EXPECT_EQ(row(15), std::string(12, ' ') + frame_side + std::string(6, ' ') + "   Ok   " + "\xDC" +
-                         std::string(7, ' ') + " Backup " + "\xDC" + std::string(7, ' ') + " Cancel " + "\xDC" +
-                         std::string(6, ' ') + frame_side + std::string(13, ' '));
-  EXPECT_EQ(at(19, 16, 10), " " + glyphs(8, '\xDF') + " ");
+  // The title bar: the control box at its left, the title centred. Buttons
+  // show their text without the "~", each with a half-block shadow.
+  EXPECT_EQ(screen_rows(7, 18), R"(
+            ╔ ≡                   Insert disk                     ╗
+            ║                                                     ║
+            ║  Please insert the disk labeled:                    ║
+            ║                                                     ║
+            ║                                                     ║
+            ║                                                     ║
+            ║  Into drive                                         ║
+            ║                                                     ║
+            ║         Ok   ▄        Backup ▄        Cancel ▄      ║
+            ║       ▀▀▀▀▀▀▀▀        ▀▀▀▀▀▀▀▀        ▀▀▀▀▀▀▀▀      ║
+            ╚═════════════════════════════════════════════════════╝
+
+)");
 
   // The box's shadow: two columns from the second row down, and the row
   // under it from the third column.
@@ -106,13 +109,12 @@ TEST_F(TextuiTest, WholeTitleIsCentredWithItsBlanks) {
   // 60 wide at column 10: the bar runs from 11 over 58 columns; the 46
   // characters start 6 columns in, so ERROR! stands left of the middle.
   EXPECT_EQ(top_of(d), 8);
-  EXPECT_EQ(at(13, 8, 56), std::string(4, ' ') + kErrorTitle + std::string(6, ' '));
-  EXPECT_EQ(at(17, 8, 6), "ERROR!");
+  EXPECT_EQ(screen_line(10, 8, 60), "╔ ≡    ERROR!                                              ╗");
 
   // An empty title still gives a title bar: row 0 is the bar, not the frame.
   Window p = nullptr;
   ASSERT_TRUE(dialog_box(nullptr, kPath, false, recording_proc, &p));
-  EXPECT_EQ(at(left_of(p) + 3, top_of(p), 51), std::string(51, ' '));
+  EXPECT_EQ(screen_line(left_of(p), top_of(p), 55), "╔ ≡                                                   ╗");
   EXPECT_NE(attributes_of(p) & HASTITLEBAR, 0u);
 }
 
@@ -204,8 +206,8 @@ TEST_F(TextuiTest, ModalDialogAnswersOkOnlyForOk) {
 }
 
 TEST_F(TextuiTest, ModalDialogFillsOnCreateAndShowsWhileItWaits) {
-  std::string label_line;
-  when_waiting([&] { label_line = at(15, 11, 48); }, {KEY_ENTER});
+  std::string shown;
+  when_waiting([&] { shown = screen_picture(12, 7, 55, 11); }, {KEY_ENTER});
   auto proc = [](Window d, int message, Param p1, Param p2) {
     if (message == MSG_CREATE) {
       int result = default_proc(d, message, p1, p2);
@@ -217,7 +219,20 @@ TEST_F(TextuiTest, ModalDialogFillsOnCreateAndShowsWhileItWaits) {
     return default_proc(d, message, p1, p2);
   };
   EXPECT_TRUE(dialog_box(nullptr, kDisk, true, proc));
-  EXPECT_EQ(label_line, "\x10 Disk 1" + std::string(40, ' '));
+  // Filled, and without the control box it took away.
+  EXPECT_EQ(shown, R"(
+╔                     Insert disk                     ╗
+║                                                     ║
+║  Please insert the disk labeled:                    ║
+║                                                     ║
+║  ► Disk 1                                           ║
+║                                                     ║
+║  Into drive A                                       ║
+║                                                     ║
+║         Ok   ▄        Backup ▄        Cancel ▄      ║
+║       ▀▀▀▀▀▀▀▀        ▀▀▀▀▀▀▀▀        ▀▀▀▀▀▀▀▀      ║
+╚═════════════════════════════════════════════════════╝
+)");
 }
 
 Window g_outer = nullptr;
@@ -312,12 +327,21 @@ TEST_F(TextuiTest, ListBoxMovesScrollsAndReports) {
   EXPECT_EQ(list_selection(d, ID_LIST), 1);
   EXPECT_TRUE(commands_seen().empty());  // a set selection is no move of the user's
 
-  // Ten rows with a frame of their own: eight lines show.
+  // Ten rows with a frame of their own: eight lines show, and a scroll bar
+  // on the right frame.
   const int x = left_of(list), y = top_of(list);
-  EXPECT_EQ(at(x, y, 40), "\xDA" + glyphs(38, '\xC4') + "\xBF");
-  EXPECT_EQ(at(x + 1, y + 1, 7), "Line 00");
-  EXPECT_EQ(at(x + 1, y + 8, 7), "Line 07");
-  EXPECT_EQ(at(x, y + 9, 1), "\xC0");
+  EXPECT_EQ(screen_picture(x, y, 40, 10), R"(
+┌──────────────────────────────────────┐
+│Line 00                               ▲
+│Line 01                               ▓
+│Line 02                               ░
+│Line 03                               ░
+│Line 04                               ░
+│Line 05                               ░
+│Line 06                               ░
+│Line 07                               ▼
+└──────────────────────────────────────┘
+)");
   EXPECT_EQ(attr(x + 1, y + 2), attr_of(colour_of(list, 1)));  // the highlight, focused
   EXPECT_EQ(attr(x + 1, y + 1), attr_of(colour_of(list, 0)));
 
@@ -351,9 +375,18 @@ TEST_F(TextuiTest, ListBoxMovesScrollsAndReports) {
   char chosen[8];
   get_item_text(d, ID_LIST, chosen, 7);
   EXPECT_STREQ(chosen, "Line 09");
-  // The scroll bar on the right frame.
-  EXPECT_EQ(at(x + 39, y + 1, 1), "\x1E");
-  EXPECT_EQ(at(x + 39, y + 8, 1), "\x1F");
+  EXPECT_EQ(screen_picture(x, y, 40, 10), R"(
+┌──────────────────────────────────────┐
+│Line 02                               ▲
+│Line 03                               ░
+│Line 04                               ░
+│Line 05                               ░
+│Line 06                               ▓
+│Line 07                               ░
+│Line 08                               ░
+│Line 09                               ▼
+└──────────────────────────────────────┘
+)");
 
   // The mouse picks a line; a double click chooses it.
   seen().clear();
@@ -403,7 +436,7 @@ TEST_F(TextuiTest, EditBoxEdits) {
     get_item_text(d, ID_PATH, text, 79);
     EXPECT_STREQ(text, c.text) << c.name;
     Window edit = control_of(d, ID_PATH);
-    EXPECT_EQ(at(left_of(edit), top_of(edit), 48), c.text + std::string(48 - std::strlen(c.text), ' ')) << c.name;
+    EXPECT_EQ(screen_line(left_of(edit), top_of(edit), 48), c.text) << c.name;
     close_window(d, true);
   }
 }
@@ -506,7 +539,7 @@ TEST_F(TextuiTest, ItemTextOperations) {
   // The text of a static line replaces the old one, "~" included as it is.
   put_item_text(d, ID_LABEL, "A rather long first text");
   put_item_text(d, ID_LABEL, "~Short");
-  EXPECT_EQ(at(15, 11, 48), "~Short" + std::string(42, ' '));
+  EXPECT_EQ(screen_line(15, 11, 48), "~Short");
   EXPECT_EQ(text_of(label), "~Short\n");  // kept with a line feed, as a text box keeps it
   char out[80];
   get_item_text(d, ID_LABEL, out, 79);

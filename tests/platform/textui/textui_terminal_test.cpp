@@ -7,6 +7,7 @@
 #include <string>
 
 #include "temp_dir.h"
+#include "tmux_pane.h"
 #include "tmux_session.h"
 
 namespace {
@@ -45,20 +46,37 @@ class TextuiTerminal : public ::testing::Test {
 TEST_F(TextuiTerminal, ShowsTheWindowsAndAnswersWithRealKeys) {
   auto s = start();
   ASSERT_TRUE(s->wait_for_all({" F1=Help", "Choose a device", "C:\\GAMES"})) << s->capture();
-  const std::string screen = s->capture();
   // The application window: its title centred in the frame, the menu row,
   // the status line; the dialog with its frame, the list's own frame, the
-  // scroll arrows and the buttons without their "~".
-  EXPECT_TRUE(line(screen, 0).starts_with("╔ ≡")) << line(screen, 0);
-  EXPECT_NE(line(screen, 0).find("              Window Kit Demo"), std::string::npos);
-  EXPECT_NE(line(screen, 1).find("║  File  Help"), std::string::npos);
-  EXPECT_TRUE(line(screen, 24).starts_with(" F1=Help")) << line(screen, 24);
-  EXPECT_NE(line(screen, 4).find("╔ ≡                  Choose a device"), std::string::npos);
-  EXPECT_NE(line(screen, 10).find("┌──────"), std::string::npos);
-  EXPECT_NE(line(screen, 11).find("│No sound"), std::string::npos);
-  EXPECT_NE(line(screen, 11).find("▲"), std::string::npos);
-  EXPECT_NE(line(screen, 10).find("    Ok   ▄"), std::string::npos);
-  EXPECT_NE(line(screen, 18).find("C:\\GAMES"), std::string::npos);
+  // scroll bar and the buttons without their "~".
+  const Pane pane = Pane::capture(*s);
+  EXPECT_EQ(pane.picture(0, 0, 80, 24), R"(
+╔ ≡                             Window Kit Demo                                ╗
+║  File  Help                                                                  ║
+║                                                                              ║
+║                                                                              ║
+║          ╔ ≡                  Choose a device                    ╗           ║
+║          ║                                                       ║           ║
+║          ║  Pick a sound device and a directory.                 ║           ║
+║          ║                                                       ║           ║
+║          ║  PC Speaker                                           ║           ║
+║          ║                                                       ║           ║
+║          ║  ┌──────────────────────────────────────┐     Ok   ▄  ║           ║
+║          ║  │No sound                              ▲   ▀▀▀▀▀▀▀▀  ║           ║
+║          ║  │PC Speaker                            ▓   Cancel ▄  ║           ║
+║          ║  │Sound card, 8 bit                     ░   ▀▀▀▀▀▀▀▀  ║           ║
+║          ║  │Sound card, 16 bit                    ░             ║           ║
+║          ║  │Wave table                            ▼             ║           ║
+║          ║  └──────────────────────────────────────┘             ║           ║
+║          ║                                                       ║           ║
+║          ║  C:\GAMES                                             ║           ║
+║          ║                                                       ║           ║
+║          ╚═══════════════════════════════════════════════════════╝           ║
+║                                                                              ║
+║                                                                              ║
+╚══════════════════════════════════════════════════════════════════════════════╝
+)") << pane.picture();
+  EXPECT_EQ(pane.picture(0, 24, 71, 1), "\n F1=Help\n");  // left of the clock
 
   // Down moves the highlight and the description follows it; Tab goes to
   // the edit field, End and typing edit it, Enter there is OK.

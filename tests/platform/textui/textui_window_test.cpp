@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "screen_picture.h"
 #include "textui_fixture.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -147,6 +148,25 @@ TEST_F(TextuiTest, ClassTableTakesAProgramClassInTheFreeRowOnly) {
   EXPECT_EQ(class_def(20), nullptr);
 }
 
+// A class without a procedure of its own behaves as its base.
+TEST_F(TextuiTest, ClassesWithoutAProcedureBehaveAsTheirBase) {
+  Window spin = create_window(SPINBUTTON, nullptr, 0, 0, 4, 10, nullptr, nullptr, nullptr, 0);  // LISTBOX's
+  ASSERT_NE(spin, nullptr);
+  send_message(spin, MSG_ADDTEXT, reinterpret_cast<Param>("one"));
+  send_message(spin, MSG_ADDTEXT, reinterpret_cast<Param>("two"));
+  send_message(spin, MSG_LB_SETSELECTION, 1);
+  EXPECT_EQ(send_message(spin, MSG_LB_GETSELECTION), 1);
+  Window check = create_window(CHECKBOX, nullptr, 0, 5, 1, 10, nullptr, nullptr, nullptr, 0);  // TEXTBOX's
+  send_message(check, MSG_SETTEXT, reinterpret_cast<Param>("ticked"));
+  EXPECT_EQ(text_of(check), "ticked\n");
+  Window box = create_window(BOX, nullptr, 0, 8, 1, 10, nullptr, nullptr, nullptr, 0);  // NORMAL's
+  EXPECT_EQ(send_message(box, MSG_LB_GETSELECTION), 0);
+  // A message box is a dialog: a close without force becomes a Cancel.
+  Window message = create_window(MESSAGEBOX, "", 20, 5, 6, 30, nullptr, nullptr, nullptr, 0);
+  close_window(message, false);
+  EXPECT_TRUE(is_window(message));
+}
+
 // HH:MM:SS
 bool is_clock(const std::string& t) {
   if (t.size() != 8 || t[2] != ':' || t[5] != ':') return false;
@@ -165,14 +185,19 @@ TEST_F(TextuiTest, ApplicationWindowHasTitleMenuRowAndStatusLineWithTheClock) {
   ASSERT_NE(app, nullptr);
   EXPECT_NE(attributes_of(app) & CONTROLBOX, 0u);
   EXPECT_TRUE(dispatch_pass());
-  // The title centred in the 78 columns inside the corners, the control box at the left.
-  EXPECT_EQ(at(0, 0, 3), "\xC9 \xF0");
-  EXPECT_EQ(at(34, 0, 12), "Demo Install");
-  EXPECT_EQ(at(79, 0, 1), "\xBB");
-  EXPECT_EQ(at(0, 1, 20), "\xBA  File  Options    ");
-  EXPECT_EQ(at(0, 23, 1), "\xC8");
-  EXPECT_EQ(at(0, 24, 8), " F1=Help");
+  // The title centred in the 78 columns inside the corners, the control box
+  // at the left, the menu row; the status line under the frame.
+  EXPECT_EQ(screen_rows(0, 1), R"(
+╔ ≡                               Demo Install                                 ╗
+║  File  Options                                                               ║
+)");
   EXPECT_TRUE(is_clock(at(71, 24, 8))) << row(24);
+  screen::write(71, 24, "hh:mm:ss", 0x07);  // the clock, as checked above
+  EXPECT_EQ(screen_rows(22, 24), R"(
+║                                                                              ║
+╚══════════════════════════════════════════════════════════════════════════════╝
+ F1=Help                                                               hh:mm:ss
+)");
   EXPECT_EQ(client_top(app), 2);
   EXPECT_EQ(client_left(app), 1);
   EXPECT_EQ(extension_of(app), &kMenuBar);
@@ -208,9 +233,13 @@ TEST_F(TextuiTest, WriteLineIsClippedToTheWindowAndTheWindowsAboveIt) {
   write_line(low, "ABCDEFGHIJKLMNOPQRSTUVWXYZ", 0, 0, ColourPair{14, 1});
   write_line(low, "abcdefghij", -3, 1, ColourPair{14, 1});
   write_line(low, "never", 0, 3, ColourPair{14, 1});  // below the client area
-  EXPECT_EQ(at(10, 6, 20), "\xBA" "ABCD     JKLMNOPQR\xBA");
-  EXPECT_EQ(at(11, 7, 4), "defg");
-  EXPECT_EQ(at(20, 7, 3), "   ");  // past the end of the text
+  EXPECT_EQ(screen_picture(10, 5, 20, 5), R"(
+╔══════════════════╗
+║ABCD     JKLMNOPQR║
+║defg              ║
+║                  ║
+╚══════════════════╝
+)");
   const Grid after = snapshot();
   for (int y = 0; y < screen::kRows; ++y)
     for (int x = 0; x < screen::kColumns; ++x) {
@@ -263,8 +292,18 @@ TEST_F(TextuiTest, ClosingAWindowUncoversWhatLayBelow) {
   close_window(high);
   // The lower window painted itself again; what was written on it is its
   // own to paint, so the frame and the blank client are back.
-  EXPECT_EQ(at(0, 0, 1), "\xC9");
-  EXPECT_EQ(at(1, 3, 10), std::string(10, ' '));
+  EXPECT_EQ(screen_picture(0, 0, 30, 10), R"(
+╔════════════════════════════╗
+║                            ║
+║                            ║
+║                            ║
+║                            ║
+║                            ║
+║                            ║
+║                            ║
+║                            ║
+╚════════════════════════════╝
+)");
   EXPECT_EQ(attr(25, 7), attr_of(colour_of(low, 0)));  // no shadow left
 }
 
