@@ -5,8 +5,8 @@
 // then the script as INSTALL.S, plain or an LZSS file. Drive A: is a kit
 // with a few files and an archive, C: a target with a read-only file; both
 // hold links out to a directory beside them. When the keys run out, each
-// wait gets Esc. The run is cut after kStatements statements (a script may
-// loop for ever) or kEscapes waits.
+// wait gets Esc. The run is cut after kStatements statements, fewer when
+// they open windows (a script may loop for ever), or after kEscapes waits.
 // SPAWN runs nothing: it would run whatever program a script names.
 //
 // Afterwards nothing outside the two drives has changed, no link was made,
@@ -25,6 +25,7 @@
 #include "install/script/statement_loop.h"
 #include "install/startup.h"
 #include "install/state.h"
+#include "install/ui/statements.h"
 #include "platform/dos/console.h"
 #include "platform/dos/drives.h"
 #include "platform/dos/memory.h"
@@ -38,9 +39,13 @@ namespace {
 using namespace screen;
 
 constexpr int kStatements = 200;
+// A statement that opens or closes a window (MAIN, PROMPT, COPYRIGHT, OPEN
+// and CLOSE COPYINFO) costs this many of them: each repaints the screen,
+// which under the sanitizers costs more than a hundred other statements.
+constexpr int kWindowCost = 8;
 // The keys an input may script, and the waits answered with Esc after them:
 // past those the script is stopped, so that an input opens a few dozen
-// dialogs at most (each costs a repaint of the screen).
+// dialogs at most.
 constexpr size_t kKeysAtMost = 48;
 constexpr int kEscapes = 16;
 // Waits in a row with no statement between them: a dialog that Esc does not
@@ -59,13 +64,14 @@ const std::array<int, 32> kKeys = {
 // The statement budget: every handler of the table runs through one of these.
 constexpr size_t kMaxRows = 64;
 StatementHandler handlers[kMaxRows];
+int costs[kMaxRows];
 int budget = 0;
 int waits_in_a_row = 0;
 
 template <size_t I>
 uint16_t counted(ScriptContext* context, uint16_t code) {
   waits_in_a_row = 0;
-  if (--budget < 0) return 0;
+  if ((budget -= costs[I]) < 0) return 0;
   return handlers[I](context, code);
 }
 
@@ -92,6 +98,9 @@ class BudgetedTable {
       if (row.handler) {
         FUZZ_CHECK(next_ < kMaxRows, "more than %zu handlers", kMaxRows);
         handlers[next_] = row.handler == handle_spawn ? spawn_nothing : row.handler;
+        const bool window = row.handler == handle_main || row.handler == handle_prompt ||
+                            row.handler == handle_copyright || row.handler == handle_copyinfo;
+        costs[next_] = window ? kWindowCost : 1;
         row.handler = kCounted[next_++];
       }
       rows.push_back(row);
