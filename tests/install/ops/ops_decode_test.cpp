@@ -87,6 +87,9 @@ TEST_F(OpsDecode, OutputHasTheStatedSize) {
       {"stream longer than stated", abc, 4, "abca"},  // the match runs on into the margin
       {"no end token", std::string("\x00\xE0" "abc", 5), 5, std::string("abc\0\0", 5)},
       {"match before the start", std::string("\x00\x00" "\x05\x00", 4), 3, std::string(3, '\0')},
+      // 8000: a, then 0800, length 5 at distance 1, which would copy a byte
+      // not yet written: the stream stops there, whatever the block held.
+      {"distance 1", std::string("\x00\x80" "a" "\x00\x08" "\x00\x00", 7), 6, std::string("a\0\0\0\0\0", 6)},
       // Deliberate: a stream may end short of the most its size could give.
       {"as far as nine bytes could reach", abc, 33 * 9, "abcabcabc" + std::string(33 * 9 - 9, '\0')},
   };
