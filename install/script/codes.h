@@ -45,6 +45,34 @@ enum StatementCode : uint16_t {
   CODE_IF_DEST_FREE = 2035,
 };
 
+// What a keyword row runs: one entry per handler. Rows of one family share
+// it and are told apart by their code; the code-0 statements (MAIN, COPY,
+// END, ...) are known by it alone. The installer binds each to its handler
+// (install/keywords.cpp); a tool that reads scripts without running them
+// knows the statement by it.
+enum Statement : uint8_t {
+  STATEMENT_NONE = 0,  // a keyword that owns a sub-table
+  STATEMENT_MAIN,
+  STATEMENT_PROMPT,     // CODE_PROMPT_*
+  STATEMENT_MD,         // CODE_MD_*
+  STATEMENT_CD,         // CODE_CD_*
+  STATEMENT_COPY,
+  STATEMENT_JUMP,       // CODE_GOTO, CODE_CALL
+  STATEMENT_RETURN,
+  STATEMENT_IF,         // CODE_IF_*
+  STATEMENT_END,
+  STATEMENT_COPYINFO,   // CODE_OPEN_COPYINFO, CODE_CLOSE_COPYINFO
+  STATEMENT_BEEP,
+  STATEMENT_COPYRIGHT,
+  STATEMENT_DECODE,
+  STATEMENT_RENAME,
+  STATEMENT_SPAWN,
+  STATEMENT_OPENTEXT,
+  STATEMENT_CLOSETEXT,
+  STATEMENT_WRITETEXT,
+  STATEMENT_BRAND,
+};
+
 // What a statement reads after its keyword. A numeric argument keeps its
 // text too; its value goes into `numbers`.
 enum ArgKind : uint16_t {

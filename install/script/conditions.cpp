@@ -2,6 +2,7 @@
 // ELSE.
 #include <cstdint>
 
+#include "install/script/blocks.h"
 #include "install/script/codes.h"
 #include "install/script/read_position.h"
 #include "install/script/statements.h"
@@ -60,30 +61,10 @@ bool condition(const ScriptContext* context, uint16_t code) {
   }
 }
 
-// Offset from current of the brace after which reading goes on, or -1. The
-// scan looks at raw bytes: braces in quoted texts and comments count.
-int32_t block_brace(const ScriptContext* context, bool run) {
-  const char* end = text_end(context);
-  const char* p = context->current + context->advance;
-  int depth = 0;
-  for (; p < end; ++p) {
-    if (run) {
-      if (*p == '{') break;
-    } else if (*p == '{') {
-      ++depth;
-    } else if (*p == '}' && --depth == 0) {
-      break;
-    }
-  }
-  return p < end ? static_cast<int32_t>(p - context->current) : -1;
-}
-
 }  // namespace
 
 // IF condition [arguments] { statements }
 uint16_t handle_if(ScriptContext* context, uint16_t code) {
-  const int32_t brace = block_brace(context, condition(context, code));
-  // No brace to stop at: the script ends at the next read.
-  set_advance(context, brace >= 0 ? brace + 1 : context->remaining);
+  set_advance(context, block_advance(context, condition(context, code)));
   return 1;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "install/script/codes.h"
 #include "install/script/fields.h"
 
 struct ScriptContext {
@@ -24,10 +25,12 @@ struct ScriptContext {
 // Nonzero to go on with the next statement, 0 to stop the script.
 using StatementHandler = uint16_t (*)(ScriptContext* context, uint16_t code);
 
+// A row of the keyword tree; a table ends with a row of nothing.
 struct KeywordEntry {
   const char* name;              // in capitals; null ends a table
   const KeywordEntry* subtable;  // keywords that must follow, or null
   uint16_t arg_spec;             // arg_spec() of the argument kinds (codes.h)
-  StatementHandler handler;
+  StatementHandler handler;      // null in the tree of a tool that does not run scripts
   uint16_t code;                 // a StatementCode (codes.h)
+  Statement statement = STATEMENT_NONE;  // what the handler is bound by
 };

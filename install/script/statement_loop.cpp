@@ -17,7 +17,8 @@ bool same_keyword(const char* name, const char* token) {
   return *name == '\0' && *token == '\0';
 }
 
-// The first row, in table order, whose name is the whole token.
+}  // namespace
+
 const KeywordEntry* find_row(const KeywordEntry* table, const char* token) {
   for (; table->name != nullptr; ++table) {
     if (same_keyword(table->name, token)) return table;
@@ -25,13 +26,15 @@ const KeywordEntry* find_row(const KeywordEntry* table, const char* token) {
   return nullptr;
 }
 
-}  // namespace
-
 const KeywordEntry* recognise_statement(ScriptContext* context, const KeywordEntry* table) {
+  return recognise_statement(context, table, nullptr);
+}
+
+const KeywordEntry* recognise_statement(ScriptContext* context, const KeywordEntry* table, TokenObserver* observer) {
   const KeywordEntry* row = find_row(table, context->token);
   // At the end of the script the last token is looked up again, as it stands.
   while (row != nullptr && row->subtable != nullptr) {
-    next_token(context);
+    next_token(context, observer);
     row = find_row(row->subtable, context->token);
   }
   if (row == nullptr) return nullptr;
@@ -41,7 +44,7 @@ const KeywordEntry* recognise_statement(ScriptContext* context, const KeywordEnt
   for (int i = 0; i < kArgSlots; ++i) {
     const ArgKind kind = arg_kind(row->arg_spec, i);
     if (kind == ARG_END) break;
-    next_token(context);
+    next_token(context, observer);
     copy_field(context->args[i], kLineSize, context->token);
     if (kind == ARG_NUMBER) context->numbers[i] = script_number(context->token);
   }

@@ -65,14 +65,20 @@ int32_t line_comment_length(const char* p, int32_t remaining) {
 
 }  // namespace
 
-int next_token(ScriptContext* context) {
+int next_token(ScriptContext* context) { return next_token(context, nullptr); }
+
+int next_token(ScriptContext* context, TokenObserver* observer) {
+  auto done = [&](int result) {
+    if (observer != nullptr) observer->read(*context, result);
+    return result;
+  };
   for (;;) {
-    if (!move_on(context)) return 0;
+    if (!move_on(context)) return done(0);
 
     const char* p = context->current;
     int32_t blanks = 0;
     while (blanks < context->remaining && script::is_space(p[blanks])) ++blanks;
-    if (blanks == context->remaining) return 0;
+    if (blanks == context->remaining) return done(0);
     context->current += blanks;
     context->remaining -= blanks;
     p = context->current;
@@ -98,16 +104,21 @@ int next_token(ScriptContext* context) {
     // quoted token included. An unclosed one ends the script where it starts.
     const char* token = context->token;
     if (token[0] == '/' && (token[1] == '*' || token[1] == '/')) {
-      int32_t length = token[1] == '*' ? block_comment_length(p, remaining) : line_comment_length(p, remaining);
+      const bool line = token[1] == '/';
+      int32_t length = line ? line_comment_length(p, remaining) : block_comment_length(p, remaining);
+      if (observer != nullptr) observer->comment(p, length < 0 ? remaining : length, line, length >= 0);
       if (length < 0) {
         set_advance(context, remaining);
-        return 0;
+        return done(0);
       }
       set_advance(context, length);
       continue;
     }
-    if (is_label(p + from, to - from)) continue;
-    return 1;
+    if (is_label(p + from, to - from)) {
+      if (observer != nullptr) observer->label(p, context->advance);
+      continue;
+    }
+    return done(1);
   }
 }
 

@@ -14,6 +14,7 @@
 #include "platform/dos/drives.h"
 #include "platform/dos/file.h"
 #include "platform/dos/names.h"
+#include "tools/kit/check.h"
 #include "tools/kit/compress.h"
 #include "tools/kit/files.h"
 
@@ -28,7 +29,10 @@ constexpr const char* kUsage =
     "  kit pack ARCHIVE DIR     an archive of every file below DIR, directories relative to DIR\n"
     "  kit list ARCHIVE         one line per member: directory, name, stored or compressed, sizes, ratio,\n"
     "                           and why the installer would refuse it\n"
-    "  kit unpack ARCHIVE DIR   unpack as the installer's DECODE does, by its rules, nowhere but in DIR\n";
+    "  kit unpack ARCHIVE DIR   unpack as the installer's DECODE does, by its rules, nowhere but in DIR\n"
+    "  kit check [--kit DIR] [--werror] SCRIPT...\n"
+    "                           what the installer will do with a script, as a compiler tells it;\n"
+    "                           with --kit, what the script finds on the kit (DIR is its drive A:)\n";
 
 // The installer reads a script of at most this many bytes, expanded or not.
 constexpr size_t kLargestScript = 65535;
@@ -395,6 +399,7 @@ int kit_main(const std::vector<std::string>& args, std::ostream& out, std::ostre
   if (command == "pack" && args.size() == 3) return pack(args[1], args[2], err);
   if (command == "list" && args.size() == 2) return list(args[1], out, err);
   if (command == "unpack" && args.size() == 3) return unpack(args[1], args[2], err);
+  if (command == "check") return check_command({args.begin() + 1, args.end()}, out, err);
   err << kUsage;
   return 2;
 }

@@ -66,6 +66,60 @@ TEST(EngineTokenizer, TokensOfATable) {
   }
 }
 
+// What an observer is told, in one line: t for a token, l for a label, c for
+// a comment (! when it is not closed), each at its offset with its length,
+// and e for the end.
+class Trace : public TokenObserver {
+ public:
+  explicit Trace(const char* start) : start_(start) {}
+  void comment(const char* at, int32_t length, bool, bool closed) override {
+    out += "c" + place(at, length) + (closed ? " " : "! ");
+  }
+  void label(const char* at, int32_t length) override { out += "l" + place(at, length) + " "; }
+  void read(const ScriptContext& context, int result) override {
+    out += result == 1 ? "t" + place(context.current, context.advance) + " " : "e";
+  }
+  std::string out;
+
+ private:
+  std::string place(const char* at, int32_t length) const {
+    return std::to_string(at - start_) + "+" + std::to_string(length);
+  }
+  const char* start_;
+};
+
+TEST(EngineTokenizer, AnObserverSeesWhatIsPassedAndChangesNothing) {
+  const struct {
+    const char* name;
+    std::string text;
+    const char* trace;
+  } cases[] = {
+      {"a label, then a token", "START: a", "l0+6 t7+1 e"},
+      {"a block comment", "a /* x */ b", "t0+1 c2+7 t10+1 e"},
+      {"an unclosed comment ends the script", "a /* x", "t0+1 c2+4! e"},
+      {"a line comment through its CR LF", "// x\r\nb", "c0+6 t6+1 e"},
+      {"a line comment without CR LF", "// x\nb", "c0+6! e"},
+      {"a quoted label", "\"d: \" e", "l0+5 t6+1 e"},
+      {"a quoted comment starts at its quote", "\"// q\"\r\nb", "c0+8 t8+1 e"},
+      {"an unclosed quote runs to the end", "x \"ab", "t0+1 t2+3 e"},
+      {"white space at the end", "a  ", "t0+1 e"},
+  };
+  for (const auto& row : cases) {
+    ScriptText s(row.text);
+    Trace trace(s.text.data());
+    while (next_token(&s.context, &trace) == 1) {
+    }
+    EXPECT_EQ(trace.out, row.trace) << row.name;
+  }
+  for (const auto& row : kTokenCases) {
+    ScriptText plain(row.text), watched(row.text);
+    Trace trace(watched.text.data());
+    std::vector<std::string> tokens;
+    for (int i = 0; i < 1000 && next_token(&watched.context, &trace) == 1; ++i) tokens.push_back(watched.context.token);
+    EXPECT_EQ(tokens, all_tokens(plain.context)) << row.name;
+  }
+}
+
 TEST(EngineTokenizer, PositionIsTheTokenInTheScript) {
   ScriptText s("  \"ab c\"x  /* no */ yz");
   ASSERT_EQ(next_token(&s.context), 1);
