@@ -4,7 +4,24 @@
 
 #include <cstdint>
 
-// Null on any failure: the file cannot be opened for reading, it is 65,536
-// bytes or longer, it is not read whole, memory runs out, or (an LZSS file)
-// its expanded size is over 65,535 bytes or its stream is damaged.
-uint8_t* load_file(const char* path, uint32_t* size);
+#include "platform/dos/error.h"
+
+// Why a file did not load.
+enum class LoadFault : uint8_t {
+  none,
+  cannot_open,       // `error` tells why (file or path not found, access denied, ...)
+  too_long,          // 65,536 bytes or more; `size` is the length when the host tells it
+  not_read_whole,    // `error` tells why
+  no_memory,
+  expands_too_long,  // an LZSS file that announces more than 65,535 bytes; `size` is that
+  damaged,           // an LZSS stream that does not give the size it announces
+};
+
+struct LoadFailure {
+  LoadFault fault = LoadFault::none;
+  dos::Error error = dos::Error::none;
+  uint64_t size = 0;
+};
+
+// Null on any failure, with `failure` (when given) telling which.
+uint8_t* load_file(const char* path, uint32_t* size, LoadFailure* failure = nullptr);

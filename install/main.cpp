@@ -2,5 +2,5 @@
 #include "platform/screen/terminal.h"
 
 int main(int argc, char** argv) {
-  return installer_main(argc, argv, [] { return screen::open_terminal(); });
+  return installer_main(argc, argv, [](std::string& refusal) { return screen::open_terminal(&refusal); });
 }

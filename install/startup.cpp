@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "install/load_report.h"
 #include "install/log.h"
 #include "install/ops/statements.h"
 #include "install/script/load_script.h"
@@ -45,11 +46,13 @@ constexpr const char* kUsage =
     "  --log LOG         write into LOG each statement run and what it did\n"
     "  --help            show this text\n"
     "  --version         show the version\n"
+    "  --                end of the options\n"
     "\n"
     "A program the installer runs (SETUP) takes part in a recording or replay:\n"
     "it takes the keys that follow and adds its screens to the same transcript.\n"
     "\n"
-    "Exit status: 0. With --keys: 0 when the script reached END, 1 when it ended\n"
+    "Exit status: 0, also when the script does not load (the reason is on\n"
+    "standard error). With --keys: 0 when the script reached END, 1 when it ended\n"
     "without, 3 when the keys ran out while a program waited. 2 for a wrong\n"
     "command line, or a key file, transcript or log that cannot be used.\n";
 
@@ -191,13 +194,16 @@ int installer_main(int argc, char** argv, const BackendOpener& open_backend) {
 
   reset_installer_state();
   // A key file is read whole before anything else is touched.
-  screen::OpenedRun run = screen::open_run({"install", args.keys, args.transcript, args.record}, open_backend);
+  std::string refusal = "no terminal";
+  screen::OpenedRun run = screen::open_run({"install", args.keys, args.transcript, args.record}, [&] {
+    return open_backend ? open_backend(refusal) : nullptr;
+  });
   if (!run.backend) {
     if (!run.error.empty()) {
       std::fprintf(stderr, "install: %s\n", run.error.c_str());
       return kUsageStatus;
     }
-    std::fputs("install: no terminal\n", stderr);
+    std::fprintf(stderr, "install: %s\n", refusal.c_str());
     return 0;
   }
   std::string why;
@@ -225,7 +231,8 @@ int installer_main(int argc, char** argv, const BackendOpener& open_backend) {
   dos::init_drives(argc > 0 && argv[0] != nullptr ? argv[0] : "install");
   set_source(dos::program_path());
 
-  ScriptContext* context = load_script(script_name);
+  LoadFailure failure;
+  ScriptContext* context = load_script(script_name, &failure);
   if (context == nullptr) {
     give_terminal_back();
     if (argument != nullptr) {
@@ -233,6 +240,7 @@ int installer_main(int argc, char** argv, const BackendOpener& open_backend) {
     } else {
       dos::console_write("Unable to load the default installation script.\n");
     }
+    std::fprintf(stderr, "install: %s\n", load_report(script_name, failure).c_str());
     log_note(std::string("the script ") + script_name + " could not be loaded");
     close_install_log();
     return status(kEndedWithoutEnd);

@@ -1,5 +1,6 @@
-# Shared by scripts/test and scripts/demo: the Debian packages the project
-# needs, installed when running as root, else named.
+# Shared by the scripts: the Debian packages the project needs, installed
+# when running as root, else named; the build's job count; configuring a
+# build directory.
 need_packages() {
   local missing=() pkg
   for pkg in "$@"; do
@@ -18,7 +19,8 @@ need_packages() {
   fi
 }
 
-jobs() { nproc 2>/dev/null || echo 2; }
+# JOBS=4 scripts/test builds and tests with four jobs; the default is one a core.
+jobs() { echo "${JOBS:-$(nproc 2>/dev/null || echo 2)}"; }
 
 configure_build() {  # configure_build DIR [cmake options...]
   local dir=$1; shift

@@ -103,13 +103,14 @@ int main(int argc, char** argv) {
   }
   dos::init_drives(argv[0]);
 
-  screen::OpenedRun run = screen::open_run(args.run, [] { return screen::open_terminal(); });
+  std::string refusal = "no terminal";
+  screen::OpenedRun run = screen::open_run(args.run, [&] { return screen::open_terminal(&refusal); });
   if (!run.backend) {
     if (!run.error.empty()) {
       std::fprintf(stderr, "setup: %s\n", run.error.c_str());
       return kUsageStatus;
     }
-    std::fputs("setup: no terminal to run in (it needs a text terminal of at least 80 x 25)\n", stderr);
+    std::fprintf(stderr, "setup: %s\n", refusal.c_str());
     return kNoTerminalStatus;
   }
   screen::attach(std::move(run.backend));

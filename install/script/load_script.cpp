@@ -6,17 +6,27 @@
 #include "format/load_file.h"
 #include "platform/dos/memory.h"
 
-ScriptContext* load_script(const char* name) {
+ScriptContext* load_script(const char* name, LoadFailure* failure) {
+  LoadFailure ignored;
+  if (failure == nullptr) failure = &ignored;
+  *failure = LoadFailure{};
   constexpr uint32_t paragraphs = (sizeof(ScriptContext) + dos::kParagraph - 1) / dos::kParagraph;
   void* block = dos::allocate(paragraphs);
-  if (block == nullptr) return nullptr;
+  if (block == nullptr) {
+    failure->fault = LoadFault::no_memory;
+    return nullptr;
+  }
   // Zero-filled: no return point yet, and every selection starts at 0.
   std::memset(block, 0, paragraphs * dos::kParagraph);
 
   uint32_t size = 0;
-  uint8_t* text = load_file(name, &size);
-  if (text == nullptr || size > static_cast<uint32_t>(kMaxScriptLength)) {
-    if (text != nullptr) dos::release(text);
+  uint8_t* text = load_file(name, &size, failure);
+  if (text != nullptr && size > static_cast<uint32_t>(kMaxScriptLength)) {
+    dos::release(text);
+    text = nullptr;
+    *failure = LoadFailure{LoadFault::too_long, dos::Error::none, size};
+  }
+  if (text == nullptr) {
     dos::release(block);
     return nullptr;
   }

@@ -1,6 +1,7 @@
 #include "platform/screen/curses_port.h"
 
 #include <curses.h>
+#include <term.h>
 #include <langinfo.h>
 
 #include <sys/ioctl.h>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace curses_port {
 namespace {
@@ -46,14 +48,47 @@ void define_extra_keys() {
   for (const Extra& e : kExtra) define_key(e.seq, e.key);
 }
 
+// Asks terminfo before curses is started: curses takes a terminal that
+// cannot place the cursor (TERM=dumb) and then shows nothing, and it does
+// not free what it read for a terminal it refuses. True when `term` can
+// show the screen, else `refusal` says why.
+bool can_show_screen(const char* term, int fd, std::string& refusal) {
+  int status = 0;
+  if (setupterm(term, fd, &status) != OK) {
+    refusal = status < 0 ? "no terminfo database to look up the terminal '" + std::string(term) + "' (TERM)"
+                         : "unknown terminal type '" + std::string(term) + "' (TERM)";
+    return false;
+  }
+  char* cup = tigetstr("cup");
+  const bool addressable = cup != nullptr && cup != reinterpret_cast<char*>(-1) && tigetflag("hc") <= 0;
+  del_curterm(cur_term);
+  if (!addressable) {
+    refusal = "the terminal '" + std::string(term) + "' (TERM) cannot place the cursor, so it cannot show the screen";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
-bool open(const char* term, int esc_delay_ms) {
+bool open(const char* term, int esc_delay_ms, std::string& refusal) {
+  if (term == nullptr || *term == '\0') {
+    refusal = "TERM is not set, so the terminal cannot be told how to draw the screen";
+    return false;
+  }
   FILE* tty = std::fopen("/dev/tty", "r+");
-  if (tty == nullptr) return false;
+  if (tty == nullptr) {
+    refusal = std::string("no terminal to draw the screen on (/dev/tty: ") + std::strerror(errno) + ")";
+    return false;
+  }
+  if (!can_show_screen(term, fileno(tty), refusal)) {
+    std::fclose(tty);
+    return false;
+  }
   choose_locale();
   SCREEN* scr = newterm(term, tty, tty);
   if (scr == nullptr) {
+    refusal = std::string("the terminal '") + term + "' (TERM) could not be opened";
     std::fclose(tty);
     return false;
   }

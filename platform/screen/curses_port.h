@@ -3,12 +3,15 @@
 // screen library's names in one file.
 #pragma once
 
+#include <string>
+
 namespace curses_port {
 
 // Opens curses on /dev/tty with a UTF-8 character type, in cbreak mode
-// without echo, keypad and meta on, mouse reports on. False when there is no
-// usable terminal or terminfo lacks it.
-bool open(const char* term, int esc_delay_ms);
+// without echo, keypad and meta on, mouse reports on. False, with `refusal`
+// saying why, when there is no terminal, terminfo does not know `term`, or
+// the terminal cannot place the cursor.
+bool open(const char* term, int esc_delay_ms, std::string& refusal);
 void close();
 
 int colours();

@@ -289,13 +289,13 @@ class TerminalBackend : public Backend {
 
 }  // namespace
 
-std::unique_ptr<Backend> open_terminal() {
+std::unique_ptr<Backend> open_terminal(std::string* refusal) {
+  std::string why;
   // One terminal per program.
-  if (g_open) return nullptr;
-  const char* term = std::getenv("TERM");
-  if (term == nullptr || *term == '\0') return nullptr;
-  if (!port::open(term, kEscDelayMs)) return nullptr;
-  return std::make_unique<TerminalBackend>();
+  if (g_open) why = "the terminal is already in use";
+  if (why.empty() && port::open(std::getenv("TERM"), kEscDelayMs, why)) return std::make_unique<TerminalBackend>();
+  if (refusal != nullptr) *refusal = why;
+  return nullptr;
 }
 
 }  // namespace screen

@@ -12,13 +12,17 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/screen/screen.h"
 
 namespace screen {
 
-// Null when there is no usable terminal.
-std::unique_ptr<Backend> open_terminal();
+// Null when there is no terminal that can show the screen: TERM unset or
+// unknown to terminfo, no cursor addressing (TERM=dumb), no /dev/tty. Nothing
+// is written to the terminal then, and `refusal` gets the reason in a few
+// words for a message on standard error.
+std::unique_ptr<Backend> open_terminal(std::string* refusal = nullptr);
 
 // The Unicode character for a CP437 byte (the graphic forms of 0x01-0x1F and
 // 0x7F included; 0 shows as a blank).

@@ -46,11 +46,12 @@ class stream_load_file : public ::testing::Test {
   void SetUp() override { dos::configure_drives({{'C', dir.str()}}, 'C'); }
 
   // Loads C:\NAME: its contents, or "(null)"; no memory may stay held but
-  // the block it returns.
+  // the block it returns. `failure` tells why it failed.
   std::string load(const std::string& name) {
     uint32_t size = 0xDEADBEEF;
     uint32_t held = dos::pool_in_use();
-    uint8_t* data = load_file(("C:\\" + name).c_str(), &size);
+    uint8_t* data = load_file(("C:\\" + name).c_str(), &size, &failure);
+    EXPECT_EQ(data == nullptr, failure.fault != LoadFault::none) << name;
     if (!data) {
       EXPECT_EQ(dos::pool_in_use(), held) << name << ": memory kept after a failed load";
       return "(null)";
@@ -62,6 +63,7 @@ class stream_load_file : public ::testing::Test {
   }
 
   TempDir dir;
+  LoadFailure failure;
 };
 
 TEST_F(stream_load_file, Files) {
@@ -70,23 +72,27 @@ TEST_F(stream_load_file, Files) {
     const char* what;
     std::string contents;
     std::string loaded;  // or "(null)"
+    LoadFault fault = LoadFault::none;
+    uint64_t size = 0;  // the size a refusal names
   } rows[] = {
       {"the 17-byte LZSS file", lzss_file(9, kAbcStream), "abcabcabc"},
       {"plain text", "LZSX not compressed", "LZSX not compressed"},
       {"signature alone, shorter than a header", "LZSS", "LZSS"},
       {"empty file", "", ""},
       {"65,535 bytes", big, big},
-      {"65,536 bytes", big + "q", "(null)"},
+      {"65,536 bytes", big + "q", "(null)", LoadFault::too_long, 65536},
       {"expanding to 65,535", lzss_file(65535, xy_stream(65535)), xy(65535)},
-      {"expanding to 65,536", lzss_file(65536, xy_stream(65536)), "(null)"},
-      {"stream ends before the size", lzss_file(10, kAbcStream), "(null)"},
-      {"stream runs past the size", lzss_file(8, kAbcStream), "(null)"},
-      {"stream cut short", lzss_file(9, kAbcStream.substr(0, 6)), "(null)"},
-      {"match before the start", lzss_file(9, std::string("\x00\x00\x02\x00", 4)), "(null)"},
+      {"expanding to 65,536", lzss_file(65536, xy_stream(65536)), "(null)", LoadFault::expands_too_long, 65536},
+      {"stream ends before the size", lzss_file(10, kAbcStream), "(null)", LoadFault::damaged},
+      {"stream runs past the size", lzss_file(8, kAbcStream), "(null)", LoadFault::damaged},
+      {"stream cut short", lzss_file(9, kAbcStream.substr(0, 6)), "(null)", LoadFault::damaged},
+      {"match before the start", lzss_file(9, std::string("\x00\x00\x02\x00", 4)), "(null)", LoadFault::damaged},
   };
   for (const Row& row : rows) {
     dir.write("FILE.S", row.contents);
     EXPECT_EQ(load("FILE.S"), row.loaded) << row.what;
+    EXPECT_EQ(failure.fault, row.fault) << row.what;
+    EXPECT_EQ(failure.size, row.size) << row.what;
   }
 }
 
@@ -95,6 +101,10 @@ TEST_F(stream_load_file, ReadOnlyAndMissing) {
   ASSERT_EQ(chmod(path.c_str(), 0444), 0);
   EXPECT_EQ(load("RO.S"), "abcabcabc");
   EXPECT_EQ(load("NONE.S"), "(null)");
+  EXPECT_EQ(failure.fault, LoadFault::cannot_open);
+  EXPECT_EQ(failure.error, dos::Error::file_not_found);
+  EXPECT_EQ(load("NODIR\\NONE.S"), "(null)");
+  EXPECT_EQ(failure.error, dos::Error::path_not_found);
 }
 
 TEST_F(stream_load_file, OutOfMemory) {
@@ -104,9 +114,11 @@ TEST_F(stream_load_file, OutOfMemory) {
   // Room for the 17-byte file (2 paragraphs) but not for its expansion too.
   dos::set_pool_size(dos::pool_in_use() + 2);
   EXPECT_EQ(load("PACKED.S"), "(null)");
+  EXPECT_EQ(failure.fault, LoadFault::no_memory);
   EXPECT_EQ(load("PLAIN.S"), "plain");
   dos::set_pool_size(dos::pool_in_use());
   EXPECT_EQ(load("PLAIN.S"), "(null)");
+  EXPECT_EQ(failure.fault, LoadFault::no_memory);
   dos::set_pool_size(saved);
 }
 

@@ -50,6 +50,32 @@ TEST(SetupProgram, WithoutATerminalItSaysSoAndEndsWithOne) {
   EXPECT_FALSE(std::filesystem::exists(dir / "MIRALUNE.CFG"));
 }
 
+// In a terminal that cannot show the screen nothing is drawn and nothing is
+// touched; nothing leaks either (no suppressions: curses is never started).
+TEST(SetupProgram, ATerminalThatCannotShowTheScreenIsRefused) {
+  if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+  TempDir dir;
+  dir.write("game/IBMBAK.COM", "driver");
+  const struct {
+    const char* term;
+    const char* err;
+  } rows[] = {
+      {"dumb", "setup: the terminal 'dumb' (TERM) cannot place the cursor, so it cannot show the screen\n"},
+      {"no-such-terminal", "setup: unknown terminal type 'no-such-terminal' (TERM)\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.term);
+    TmuxSession s("TERM=" + std::string(row.term) + " '" + setup_binary() + "' 2> ../err",
+                  {.cwd = (dir / "game").string(), .env = {{"LSAN_OPTIONS", ""}}});
+    ASSERT_TRUE(s.started());
+    EXPECT_EQ(s.wait_exit(15000), 1);
+    EXPECT_EQ(dir.read("err"), row.err);
+    EXPECT_EQ(s.capture().find_first_not_of("\n "), std::string::npos) << s.capture();
+    EXPECT_EQ(dir.read("game/IBMBAK.COM"), "driver");
+    EXPECT_FALSE(std::filesystem::exists(dir / "game/MIRALUNE.CFG"));
+  }
+}
+
 // A run variable that names no run of ours (left over, or made up) is
 // passed over: setup runs as it would without it.
 TEST(SetupProgram, AVariableThatNamesNoRunIsPassedOver) {

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <string>
 
 #include "platform/screen/screen.h"
 #include "platform/screen/terminal.h"
@@ -25,9 +26,10 @@ inline bool attach_demo_terminal(const char* name, int argc, char** argv) {
       sigprocmask(SIG_BLOCK, &winch, nullptr);
     }
   }
-  auto terminal = screen::open_terminal();
+  std::string refusal;
+  auto terminal = screen::open_terminal(&refusal);
   if (!terminal) {
-    std::fprintf(stderr, "%s: no terminal\n", name);
+    std::fprintf(stderr, "%s: %s\n", name, refusal.c_str());
     return false;
   }
   screen::attach(std::move(terminal));

@@ -32,7 +32,9 @@ constexpr const char* kUsage =
     "  kit unpack ARCHIVE DIR   unpack as the installer's DECODE does, by its rules, nowhere but in DIR\n"
     "  kit check [--kit DIR] [--werror] SCRIPT...\n"
     "                           what the installer will do with a script, as a compiler tells it;\n"
-    "                           with --kit, what the script finds on the kit (DIR is its drive A:)\n";
+    "                           with --kit, what the script finds on the kit (DIR is its drive A:)\n"
+    "A file named - is standard input or output: IN and OUT of compress and expand,\n"
+    "the ARCHIVE that pack writes and the one that list and unpack read.\n";
 
 // The installer reads a script of at most this many bytes, expanded or not.
 constexpr size_t kLargestScript = 65535;
@@ -394,12 +396,20 @@ int kit_main(const std::vector<std::string>& args, std::ostream& out, std::ostre
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) return out << kUsage, 0;
   if (args.size() == 1 && args[0] == "--version") return out << "kit " KIT_VERSION "\n", 0;
   const std::string command = args.empty() ? "" : args[0];
+  if (command == "check") return check_command({args.begin() + 1, args.end()}, out, err);
+  // No other command takes an option: a name that looks like one is a
+  // mistake (write ./--name for such a file).
+  for (const std::string& arg : args) {
+    if (arg.rfind("--", 0) == 0 && arg != "--help" && arg != "--version") {
+      err << "kit: unknown option '" << arg << "'\n" << kUsage;
+      return 2;
+    }
+  }
   if (command == "compress" && args.size() == 3) return compress(args[1], args[2], err);
   if (command == "expand" && args.size() == 3) return expand(args[1], args[2], err);
   if (command == "pack" && args.size() == 3) return pack(args[1], args[2], err);
   if (command == "list" && args.size() == 2) return list(args[1], out, err);
   if (command == "unpack" && args.size() == 3) return unpack(args[1], args[2], err);
-  if (command == "check") return check_command({args.begin() + 1, args.end()}, out, err);
   err << kUsage;
   return 2;
 }

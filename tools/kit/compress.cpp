@@ -382,9 +382,9 @@ class EndQueue {
 
 }  // namespace
 
-// clang before 15 gives the clones' resolver a name of its own, which no
-// caller links against; there the one default build serves.
-#if defined(__clang__) && __clang_major__ < 15
+// clang 14 leaves calls from other files to a function with clones
+// unresolved, so only GCC builds them.
+#if defined(__clang__)
 #define KIT_CLONES
 #else
 #define KIT_CLONES __attribute__((target_clones("avx2", "default")))

@@ -142,11 +142,6 @@ TEST_F(OpsDecode, RefusesHostileMembers) {
          h.flags = kArchiveCompressed;
          h.expanded_size = 33 * h.stored_size + 1;
        }},
-      {"joined path over 63 characters",
-       [](ArchiveEntryHeader& h) {
-         std::strcpy(h.directory, "AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDD");
-         std::strcpy(h.file_name, "LONGNAME.DAT");
-       }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -181,6 +176,24 @@ TEST_F(OpsDecode, RefusesAnExpansionNoStreamReaches) {
     EXPECT_EQ(files_on_c(), std::vector<std::string>{});
     EXPECT_EQ(dos::pool_in_use(), 0u);
   }
+  expect_no_open_files();
+}
+
+// Below a deep destination root a member's path can pass 63 characters,
+// though its directory and name fit their fields: 63 is written, 64 refused
+// like a path DOS refuses, and nothing after it is unpacked.
+TEST_F(OpsDecode, RefusesAJoinedPathOver63Characters) {
+  copy_field(installer.install_dir, kPathSize, "C:\\GAMES\\DEEPER01\\DEEPER02\\");  // 27
+  run(handle_md, {}, CODE_MD_INSTALL);
+  ASSERT_EQ(installer.error_flag, 0);
+  const std::string directory = "AAAAAAAA\\BBBBBBBB\\CCCCCCCC";  // 26, and a backslash before the name
+  const std::string fits = "C:\\GAMES\\DEEPER01\\DEEPER02\\" + directory + "\\NAME1.TXT";
+  ASSERT_EQ(fits.size(), 63u);
+  decode(packed({directory, "NAME1.TXT", "fits"}) + packed({directory, "NAME12.TXT", "one over"}) +
+         packed({"", "LAST.TXT", "last"}));
+  EXPECT_EQ(installer.error_flag, 1);
+  EXPECT_EQ(files_on_c(), std::vector<std::string>{"GAMES/DEEPER01/DEEPER02/AAAAAAAA/BBBBBBBB/CCCCCCCC/NAME1.TXT"});
+  EXPECT_EQ(dos::pool_in_use(), 0u);
   expect_no_open_files();
 }
 

@@ -77,7 +77,7 @@ class InstallerRun {
     for (auto& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
     RunResult result;
-    BackendOpener open = [&]() -> std::unique_ptr<screen::Backend> {
+    BackendOpener open = [&](std::string&) -> std::unique_ptr<screen::Backend> {
       result.screen_opened = true;
       if (!with_screen) return nullptr;
       auto memory = std::make_unique<screen::MemoryBackend>();

@@ -37,6 +37,12 @@ std::string lzss_literals(const std::string& text) {
   return out;
 }
 
+// The LZSS file with another expanded size in its header.
+std::string announcing(uint32_t size, std::string file) {
+  for (int i = 0; i < 4; ++i) file[4 + i] = static_cast<char>((size >> (8 * i)) & 0xFF);
+  return file;
+}
+
 std::string padded(size_t size) {
   std::string s = kScript;
   s.resize(size, ' ');
@@ -48,35 +54,90 @@ struct LoadCase {
   std::vector<std::pair<std::string, std::string>> files;  // below the kit directory
   std::vector<std::string> args;
   std::string out;
+  std::string err = {};  // the reason on standard error; {kit} stands for the kit's host directory
 };
 
 const LoadCase kLoads[] = {
     {"the default script", {{"INSTALL.S", kScript}}, {}, "ok\ndone\n"},
     {"a lower-case name on disk", {{"install.s", kScript}}, {}, "ok\ndone\n"},
-    {"no default script", {}, {}, "Unable to load the default installation script.\n"},
-    {"a missing named script", {}, {"NOPE.S"}, "Unable to load the specified installation script NOPE.S\n"},
+    {"no default script", {}, {}, "Unable to load the default installation script.\n",
+     "install: INSTALL.S: not found on drive A: ({kit})\n"},
+    {"a missing named script", {}, {"NOPE.S"}, "Unable to load the specified installation script NOPE.S\n",
+     "install: NOPE.S: not found on drive A: ({kit})\n"},
     {"a named script below the kit", {{"SUB/MY.S", kScript}}, {"SUB\\MY.S"}, "ok\ndone\n"},
+    {"a missing directory", {}, {"sub\\my.s"}, "Unable to load the specified installation script sub\\my.s\n",
+     "install: SUB\\MY.S: no such directory on drive A: ({kit})\n"},
+    {"a directory", {{"SUB/MY.S", kScript}}, {"SUB"}, "Unable to load the specified installation script SUB\n",
+     "install: SUB: a directory on drive A: ({kit})\n"},
+    {"a drive not mapped", {}, {"Q:\\MY.S"}, "Unable to load the specified installation script Q:\\MY.S\n",
+     "install: Q:\\MY.S: drive Q: is not mapped to a host directory (DOS_DRIVE_Q)\n"},
+    {"a name DOS cannot store", {}, {"A+B.S"}, "Unable to load the specified installation script A+B.S\n",
+     "install: A+B.S: not a DOS name\n"},
+    {"a path over 63 characters", {}, {std::string(60, 'D') + "\\X.S"},
+     "Unable to load the specified installation script " + std::string(60, 'D') + "\\X.S\n",
+     "install: " + std::string(60, 'D') + "\\X.S: longer than the 63 characters of a DOS path\n"},
     {"a second argument is ignored", {{"MY.S", kScript}}, {"MY.S", "OTHER.S"}, "ok\ndone\n"},
     {"65,535 bytes load", {{"BIG.S", padded(65535)}}, {"BIG.S"}, "ok\ndone\n"},
     {"65,536 bytes are refused", {{"BIG.S", padded(65536)}}, {"BIG.S"},
-     "Unable to load the specified installation script BIG.S\n"},
+     "Unable to load the specified installation script BIG.S\n",
+     "install: BIG.S: 65,536 bytes, more than the 65,535 a script may hold\n"},
     {"an LZSS script runs as its text", {{"PACKED.S", lzss_literals(kScript)}}, {"PACKED.S"}, "ok\ndone\n"},
     {"an LZSS script of more than 65,535 bytes is refused", {{"PACKED.S", lzss_literals(padded(65536))}},
-     {"PACKED.S"}, "Unable to load the specified installation script PACKED.S\n"},
+     {"PACKED.S"}, "Unable to load the specified installation script PACKED.S\n",
+     "install: PACKED.S: 73,740 bytes, more than the 65,535 a script may hold\n"},
+    {"an LZSS script that would expand past 65,535 bytes is refused",
+     {{"PACKED.S", announcing(65536, lzss_literals(kScript))}}, {"PACKED.S"},
+     "Unable to load the specified installation script PACKED.S\n",
+     "install: PACKED.S: expands to 65,536 bytes, more than the 65,535 a script may hold\n"},
+    {"a damaged LZSS script is refused", {{"PACKED.S", lzss_literals(kScript).substr(0, 20)}}, {"PACKED.S"},
+     "Unable to load the specified installation script PACKED.S\n",
+     "install: PACKED.S: a damaged LZSS file (its stream does not give the size it announces)\n"},
     {"an empty script prints one empty line", {{"INSTALL.S", ""}}, {}, "\n"},
 };
+
+std::string with_kit(std::string text, const std::string& kit) {
+  for (size_t at; (at = text.find("{kit}")) != std::string::npos;) text.replace(at, 5, kit);
+  return text;
+}
 
 TEST(EngineStartup, LoadingTheScript) {
   for (const auto& row : kLoads) {
     InstallerRun run;
     for (const auto& [name, bytes] : row.files) run.dir().write("kit/" + name, bytes);
-    const RunResult r = run.run(row.args);
+    RunResult r;
+    const std::string err = capture_fd(STDERR_FILENO, [&] { r = run.run(row.args); });
     EXPECT_EQ(r.exit_code, 0) << row.name;
     EXPECT_EQ(r.out, row.out) << row.name;
+    EXPECT_EQ(err, with_kit(row.err, run.kit())) << row.name;
     // Whatever happened, the screen is given back.
     EXPECT_FALSE(tui::running()) << row.name;
     EXPECT_FALSE(screen::attached()) << row.name;
   }
+}
+
+// A name with a slash that names a host file was meant as a host path; the
+// reason says so and where the installer looks instead.
+TEST(EngineStartup, AHostPathIsNamedAsOne) {
+  InstallerRun run;
+  run.dir().write("elsewhere/install.s", kScript);
+  const std::string host = (run.dir() / "elsewhere/install.s").string();
+  RunResult r;
+  const std::string err = capture_fd(STDERR_FILENO, [&] { r = run.run({host}); });
+  EXPECT_EQ(r.out, "Unable to load the specified installation script " + host + "\n");
+  EXPECT_EQ(err, "install: " + host + ": a host path; the installer takes a DOS path, looked for on drive A: (" +
+                     run.kit() + ")\n");
+  EXPECT_EQ(r.exit_code, 0);
+}
+
+// A drive whose host directory is missing holds nothing; the reason names it.
+TEST(EngineStartup, ADriveWhoseDirectoryIsMissing) {
+  InstallerRun run;
+  const std::string missing = (run.dir() / "gone").string();
+  setenv("DOS_DRIVE_D", missing.c_str(), 1);
+  RunResult r;
+  const std::string err = capture_fd(STDERR_FILENO, [&] { r = run.run({"D:INSTALL.S"}); });
+  unsetenv("DOS_DRIVE_D");
+  EXPECT_EQ(err, "install: INSTALL.S: drive D: is " + missing + ", which does not exist\n");
 }
 
 TEST(EngineStartup, LoadScriptGivesItsBlocksBackWhenMemoryRunsOut) {

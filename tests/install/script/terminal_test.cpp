@@ -51,4 +51,35 @@ TEST(EngineTerminal, ClosingTextAfterTheScreenIsGivenBack) {
   EXPECT_EQ(s.wait_exit(15000), 0) << s.capture();
 }
 
+// A terminal that cannot show the screen is refused before anything runs:
+// one line on standard error, nothing drawn, the script not started, and
+// nothing leaked (no suppressions: curses is never started).
+TEST(EngineTerminal, ATerminalThatCannotShowTheScreenIsRefused) {
+  if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+  const std::filesystem::path program = std::filesystem::path(env("TEST_BIN_DIR")) / "install";
+  TempDir dir;
+  std::filesystem::create_symlink(program, dir / "INSTALL");
+  dir.write("INSTALL.S", "END \"ran\"");
+  const struct {
+    const char* term;  // as the shell sets it
+    const char* err;
+  } rows[] = {
+      {"TERM=dumb", "install: the terminal 'dumb' (TERM) cannot place the cursor, so it cannot show the screen\n"},
+      {"TERM=no-such-terminal", "install: unknown terminal type 'no-such-terminal' (TERM)\n"},
+      {"TERM=", "install: TERM is not set, so the terminal cannot be told how to draw the screen\n"},
+      {"env -u TERM", "install: TERM is not set, so the terminal cannot be told how to draw the screen\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.term);
+    TmuxSession s(std::string(row.term) + " ./INSTALL > out 2> err",
+                  {.cwd = dir.str(), .env = {{"DOS_DRIVE_A", dir.str()}, {"LSAN_OPTIONS", ""}}});
+    ASSERT_TRUE(s.started());
+    EXPECT_EQ(s.wait_exit(15000), 0);
+    EXPECT_EQ(dir.read("err"), row.err);
+    EXPECT_EQ(dir.read("out"), "");
+    EXPECT_EQ(s.capture().find_first_not_of("\n "), std::string::npos) << s.capture();
+    EXPECT_EQ(s.format("#{alternate_on}"), "0");
+  }
+}
+
 }  // namespace

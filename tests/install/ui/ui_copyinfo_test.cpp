@@ -13,7 +13,6 @@ using screen::KEY_ESC;
 // dbFileInfo stands at column 12, row 8: its disk line on row 10 and its file
 // line on row 12, both from column 15 and 48 wide.
 constexpr int kLineColumn = 15;
-constexpr int kDiskRow = 10;
 constexpr int kFileRow = 12;
 
 class UiCopyInfo : public UiTest {
