@@ -4,6 +4,8 @@
 #include <string_view>
 
 #include "format/bytes.h"
+#include "format/lzss.h"
+#include "platform/dos/names.h"
 
 namespace {
 
@@ -14,8 +16,6 @@ bool field_text(const char* field, size_t size, std::string_view& text) {
   text = std::string_view(field, static_cast<size_t>(static_cast<const char*>(nul) - field));
   return true;
 }
-
-bool is_separator(char c) { return c == '\\' || c == '/'; }
 
 }  // namespace
 
@@ -47,10 +47,17 @@ MemberFault check_member(const ArchiveEntryHeader& h) {
   // No DOS name holds two dots or a colon, so any such text is refused.
   if (dir.find("..") != dir.npos || name.find("..") != name.npos) return MemberFault::parent_step;
   if (dir.find(':') != dir.npos || name.find(':') != name.npos) return MemberFault::drive;
-  if (!dir.empty() && is_separator(dir.front())) return MemberFault::rooted;
-  if (name.find_first_of("\\/") != name.npos) return MemberFault::name_separator;
+  if (!dir.empty() && dos::is_separator(dir.front())) return MemberFault::rooted;
+  if (name.find_first_of(dos::kSeparators) != name.npos) return MemberFault::name_separator;
+  for (std::string_view level : dos::components(dir))
+    if (level != "." && dos::dos_name(level).empty()) return MemberFault::directory_not_dos;
+  if (dos::dos_name(name).empty()) return MemberFault::name_not_dos;
   if (h.compressed() && uint64_t{h.stored_size} > uint64_t{h.expanded_size} + kInPlaceSlack)
     return MemberFault::stored_too_large;
+  // A stream that merely ends short is padded to its size; a size that no
+  // stream of this length reaches is a damaged header, not a short stream.
+  if (h.compressed() && !lzss_can_expand_to(h.stored_size, h.expanded_size))
+    return MemberFault::expansion_unreachable;
   return MemberFault::none;
 }
 
@@ -64,7 +71,10 @@ const char* member_fault_text(MemberFault fault) {
     case MemberFault::drive: return "path names a drive";
     case MemberFault::rooted: return "directory starts at the root";
     case MemberFault::name_separator: return "name holds a separator";
+    case MemberFault::directory_not_dos: return "directory holds a name that DOS does not store";
+    case MemberFault::name_not_dos: return "name is not one that DOS stores";
     case MemberFault::stored_too_large: return "compressed body larger than its expansion block";
+    case MemberFault::expansion_unreachable: return "expanded size beyond what any stream of its size gives";
   }
   return "unknown fault";
 }
@@ -72,6 +82,6 @@ const char* member_fault_text(MemberFault fault) {
 std::string member_path(const ArchiveEntryHeader& h) {
   std::string dir(h.directory, strnlen(h.directory, kArchiveDirectorySize));
   std::string name(h.file_name, strnlen(h.file_name, kArchiveNameSize));
-  if (!dir.empty() && !is_separator(dir.back())) dir += '\\';
+  if (!dir.empty() && !dos::is_separator(dir.back())) dir += '\\';
   return dir + name;
 }

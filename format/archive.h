@@ -33,7 +33,10 @@ ArchiveEntryHeader parse_archive_header(const uint8_t* bytes);  // kArchiveHeade
 void serialize_archive_header(const ArchiveEntryHeader& header, uint8_t* bytes);
 
 // Why a member is refused. A member may name no place outside the
-// destination root, and a compressed one must fit its in-place block.
+// destination root and only names that DOS stores (dos::dos_name, the rule
+// the DOS layer creates by: "readme.txt" is README.TXT, "A.B.C" is none); a
+// compressed one must fit its in-place block, and its expanded size must be
+// one that a stream of its stored size can reach.
 enum class MemberFault {
   none,
   directory_unterminated,  // no NUL within the 32-byte field
@@ -43,7 +46,10 @@ enum class MemberFault {
   drive,                   // a colon: "X:" in the directory or the name
   rooted,                  // the directory begins with a backslash or slash
   name_separator,          // a backslash or slash in the name
+  directory_not_dos,       // a level of the directory that DOS would not store
+  name_not_dos,            // a name that DOS would not store
   stored_too_large,        // compressed, stored_size > expanded_size + 4096
+  expansion_unreachable,   // compressed, more than any stream of stored_size gives
 };
 
 MemberFault check_member(const ArchiveEntryHeader& header);

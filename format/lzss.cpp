@@ -10,7 +10,10 @@
 // A match is copied two bytes at a time, each pair read before it is written,
 // then the odd last byte. For distances of 2 and more that is a byte-by-byte
 // copy (an overlapping match repeats the last `distance` bytes); at distance 1
-// each pair reads one byte not yet written, and that is what it copies.
+// each pair would read one byte not yet written, so a match there, like one
+// that reaches before the start of the output, is damage: expansion stops
+// before it (lzss_can_copy). Every path keeps that rule, so the output never
+// depends on what the block held nor on the path that wrote it.
 //
 // The expander stays inside [in, in + in_size) and [out, out + room) and never
 // copies from before `out`. Near either bound every byte goes through the
@@ -52,8 +55,8 @@ struct Expander {
 };
 
 
-// dst[i] = dst[i - distance] for i in [0, length), by the pair rule. Every
-// write lands inside [dst, dst + length).
+// dst[i] = dst[i - distance] for i in [0, length), for a distance that
+// lzss_can_copy allows. Every write lands inside [dst, dst + length).
 inline void copy_match(uint8_t* dst, size_t distance, size_t length) {
   const uint8_t* src = dst - distance;
   if (distance >= 16 && length >= 16) {
@@ -103,7 +106,7 @@ inline bool exact_group(Expander& s, ExpandStatus& status) {
     }
     const uint16_t w = load_le16(in);
     const auto [length, distance] = lzss_match(w);
-    if (w == kLzssEndToken || distance > static_cast<size_t>(out - s.out)) {
+    if (w == kLzssEndToken || !lzss_can_copy(distance, static_cast<size_t>(out - s.out))) {
       status = w == kLzssEndToken ? ExpandStatus::ok : ExpandStatus::bad_distance;
       advance(s, w == kLzssEndToken ? in + 2 : in, out);
       return false;
@@ -135,7 +138,7 @@ inline bool wide_group(Expander& s, ExpandStatus& status) {
     }
     const uint16_t w = load_le16(in);
     const auto [length, distance] = lzss_match(w);
-    if (w == kLzssEndToken || distance > static_cast<size_t>(out - s.out)) {
+    if (w == kLzssEndToken || !lzss_can_copy(distance, static_cast<size_t>(out - s.out))) {
       status = w == kLzssEndToken ? ExpandStatus::ok : ExpandStatus::bad_distance;
       advance(s, w == kLzssEndToken ? in + 2 : in, out);
       return false;
@@ -197,7 +200,7 @@ ExpandResult lzss_expand(const uint8_t* in, size_t in_size, uint8_t* out, size_t
       if (w == kLzssEndToken) return s.stop(ExpandStatus::ok);
       const auto [length, distance] = lzss_match(w);
       // A token that cannot be carried out is not consumed.
-      if (distance > s.op) {
+      if (!lzss_can_copy(distance, s.op)) {
         s.ip = at;
         return s.stop(ExpandStatus::bad_distance);
       }

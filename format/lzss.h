@@ -1,8 +1,10 @@
 // The compressed stream: groups of one 16-bit flag word (bit 15 first) and up
 // to 16 tokens; flag 1 a literal byte, flag 0 a 16-bit match word W with
 // length - 3 in bits 15-10 and distance - 1 in bits 9-0; W = 0 ends the
-// stream. Little-endian. Lengths 3 to 66, distances 1 to 1024 (an encoder uses
-// 2 to 1024). An LZSS file is "LZSS", the expanded size (32 bits), a stream.
+// stream. Little-endian. Lengths 3 to 66, distances 2 to 1024: a match copies
+// only bytes already written, and the pair copy at distance 1 would read the
+// byte it is about to write. An LZSS file is "LZSS", the expanded size (32
+// bits), a stream.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +14,7 @@ constexpr uint8_t kLzssSignature[4] = {'L', 'Z', 'S', 'S'};
 constexpr size_t kLzssHeaderSize = 8;
 constexpr int kLzssMinMatch = 3;
 constexpr int kLzssMaxMatch = 66;
+constexpr int kLzssMinDistance = 2;
 constexpr int kLzssWindow = 1024;
 constexpr unsigned kLzssLengthShift = 10;    // a match word: length - 3 above,
 constexpr unsigned kLzssDistanceMask = 0x3FF;  // distance - 1 in the low ten bits
@@ -28,6 +31,15 @@ constexpr uint16_t lzss_match_word(size_t length, size_t distance) {
 constexpr LzssMatch lzss_match(uint16_t word) {
   return {static_cast<size_t>(word >> kLzssLengthShift) + kLzssMinMatch,
           static_cast<size_t>(word & kLzssDistanceMask) + 1};
+}
+
+// Whether a match of `distance` can be carried out with `written` bytes of
+// output: it copies only bytes already written. A match word that says
+// otherwise (distance 1, or farther back than the output's start) is damage,
+// and the expander stops before it, so that what it gives follows from the
+// stream alone and never from what the output block held.
+constexpr bool lzss_can_copy(size_t distance, size_t written) {
+  return distance >= kLzssMinDistance && distance <= written;
 }
 
 // No stream gives more than 66 bytes for the 2 bytes of a match word, so a
@@ -47,7 +59,7 @@ enum class ExpandStatus {
   ok,             // the end token was read
   input_short,    // the input ended before the end token
   output_full,    // a token would write past the room given
-  bad_distance,   // a match reached before the start of the output
+  bad_distance,   // a match at distance 1 or before the start of the output
 };
 
 struct ExpandResult {

@@ -46,41 +46,14 @@ bool join_directory(char (&out)[kPathSize], const char* root, const char* name) 
 }  // namespace
 
 bool make_path(const char* path, std::string* why) {
-  auto too_long = [&] {
-    if (why != nullptr) *why = std::string("the path ") + path + " is too long";
-    return false;
-  };
-  char prefix[kPathSize] = "";
-  const char* rest = path;
-  for (;;) {
-    while (*rest == '\\') ++rest;
-    if (*rest == '\0') return true;
-    if (prefix[0] != '\0' && !append_field(prefix, kPathSize, "\\")) return too_long();
-    // A drive goes with the name after it, so that the first level made is
-    // C:\DEMO and never the bare drive.
-    if (rest[1] == ':') {
-      const char drive[] = {rest[0], ':', '\\', '\0'};
-      if (!append_field(prefix, kPathSize, drive)) return too_long();
-      rest += 2;
-      while (*rest == '\\') ++rest;
-    }
-    const char* end = std::strchr(rest, '\\');
-    if (end == nullptr) end = rest + std::strlen(rest);
-    char component[kPathSize];
-    const size_t length = static_cast<size_t>(end - rest);
-    if (length >= sizeof component) return too_long();
-    std::memcpy(component, rest, length);
-    component[length] = '\0';
-    if (!append_field(prefix, kPathSize, component)) return too_long();
-    rest = end;
-    // DOS answers access denied for a name that exists already.
-    dos::Error e = dos::make_directory(prefix);
-    if (e == dos::Error::none) log_directory_made(prefix);
-    if (e != dos::Error::none && e != dos::Error::access_denied) {
-      if (why != nullptr) *why = std::string("cannot make directory ") + prefix + " " + because(e);
-      return false;
-    }
-  }
+  std::string refused;
+  const dos::Error e =
+      dos::make_path(path, [](const std::string& level) { log_directory_made(level.c_str()); }, &refused);
+  if (e == dos::Error::none) return true;
+  if (why != nullptr)
+    *why = dos::path_too_long(refused) ? std::string("the path ") + path + " is too long"
+                                       : "cannot make directory " + refused + " " + because(e);
+  return false;
 }
 
 // MD DEST path | MD SOURCE path | MD INSTALL

@@ -36,6 +36,35 @@ Error make_directory(const std::string& path) {
   return changed(r.host, host::make_directory);
 }
 
+Error make_path(std::string_view path, const std::function<void(const std::string&)>& made, std::string* refused) {
+  std::string prefix;
+  size_t at = 0;
+  auto skip_separators = [&] {
+    while (at < path.size() && is_separator(path[at])) ++at;
+  };
+  for (;;) {
+    skip_separators();
+    if (at == path.size()) return Error::none;
+    if (!prefix.empty()) prefix += '\\';
+    if (at + 1 < path.size() && path[at + 1] == ':') {
+      prefix.append(path.substr(at, 2)).append("\\");
+      at += 2;
+      skip_separators();
+    }
+    size_t end = at;
+    while (end < path.size() && !is_separator(path[end])) ++end;
+    prefix.append(path.substr(at, end - at));
+    at = end;
+    // DOS answers access denied for a name that exists already.
+    const Error e = path_too_long(prefix) ? Error::path_not_found : make_directory(prefix);
+    if (e == Error::none && made) made(prefix);
+    if (e != Error::none && e != Error::access_denied) {
+      if (refused) *refused = prefix;
+      return e;
+    }
+  }
+}
+
 Error remove_directory(const std::string& path) {
   Resolved r;
   if (Error e = resolve_directory(path, r); e != Error::none) return e;

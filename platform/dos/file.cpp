@@ -203,6 +203,26 @@ std::unique_ptr<Stream> Stream::open(const std::string& path, const char* mode, 
   return s;
 }
 
+std::unique_ptr<Stream> Stream::open_host_file(const std::string& host_path, Error* error) {
+  auto fail = [&](Error e) {
+    if (error) *error = e;
+    return std::unique_ptr<Stream>();
+  };
+  const std::optional<host::Status> st = host::status(host_path);
+  if (!st) return fail(Error::file_not_found);
+  if (st->directory) return fail(Error::access_denied);
+  host::Access how;
+  how.read = true;
+  int fd = -1;
+  if (Error e = host::open_file(host_path, how, fd); e != Error::none) return fail(e);
+  std::unique_ptr<Stream> s(new Stream());
+  s->impl_ = std::make_unique<Impl>();
+  s->impl_->fd = fd;
+  s->impl_->readable = true;
+  if (error) *error = Error::none;
+  return s;
+}
+
 Stream::~Stream() {
   if (impl_ && impl_->fd >= 0) close();
 }

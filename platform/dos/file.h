@@ -23,6 +23,11 @@ class Stream {
   // so that a copy never truncates what it reads.
   static std::unique_ptr<Stream> open(const std::string& path, const char* mode, Error* error = nullptr,
                                       const Stream* source = nullptr);
+  // Opens the host file at `host_path` for reading in binary mode ("rb"),
+  // for a tool whose user names its input as a host path, which need not
+  // lie on a drive nor be a DOS name. Nothing is ever written so: writes go
+  // through the drives.
+  static std::unique_ptr<Stream> open_host_file(const std::string& host_path, Error* error = nullptr);
   ~Stream();  // closes, dropping a flush error; call close() to see it
   Stream(const Stream&) = delete;
   Stream& operator=(const Stream&) = delete;

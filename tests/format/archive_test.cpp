@@ -74,7 +74,13 @@ TEST(stream_archive, MemberRules) {
       {"slash in the name", member("", "GFX/A.DAT"), MemberFault::name_separator, ""},
       {"stored at the limit", member("", "A", true, 4096 + 100, 100), MemberFault::none, "A"},
       {"stored past the limit", member("", "A", true, 4096 + 101, 100), MemberFault::stored_too_large, ""},
-      {"limit without wrap", member("", "A", true, 4095, 0xFFFFFFFF), MemberFault::none, "A"},
+      {"limit without wrap", member("", "A", true, 0x7FFFFFF, 0xFFFFFFFF), MemberFault::none, "A"},
+      // 33 bytes for each byte of stream at most: 66 for a 2-byte match word.
+      {"expansion a stream could reach", member("", "A", true, 100, 3300), MemberFault::none, "A"},
+      {"expansion no stream reaches", member("", "A", true, 100, 3301), MemberFault::expansion_unreachable, ""},
+      {"empty stream announcing 4 GiB", member("", "A", true, 0, 0xFFFFF000), MemberFault::expansion_unreachable,
+       ""},
+      {"stored member, expanded size not read", member("", "A", false, 0, 0xFFFFFFFF), MemberFault::none, "A"},
       {"stored member of any size", member("", "A", false, 0xFFFFFFFF, 0), MemberFault::none, "A"},
   };
   for (const Row& row : rows) {

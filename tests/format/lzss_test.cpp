@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "lzss_reference.h"
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -73,11 +75,9 @@ const Case kCases[] = {
     {"length 66 at distance 2", "00 C0  78 79  01 FC  00 00", 68, ExpandStatus::ok, repeat("78 79", 34), 8},
     // Flag word 0000, the end token at once; the byte after it is not read.
     {"empty stream, byte after it", "00 00  00 00  FF", 0, ExpandStatus::ok, "", 4},
-    // Deliberate: at distance 1 each pair reads one byte not yet written (EE),
-    // so 0800 (length 5, distance 1) gives a a EE EE EE EE, not six a. Far
-    // from the bounds that byte may be one copied ahead, so this row is
-    // checked with the room it needs only.
-    {"distance 1 by the pair rule", "00 80  61  00 08  00 00", 6, ExpandStatus::ok, "61 61 EE EE EE EE", 7},
+    // 8000: one literal; 0800: length 5 at distance 1, which the pair copy
+    // would fill from a byte not yet written: damage, not consumed.
+    {"distance 1", "00 80  61  00 08  00 00", 6, ExpandStatus::bad_distance, "61", 3},
     {"no input", "", 10, ExpandStatus::input_short, "", 0},
     {"truncated flag word", "00", 10, ExpandStatus::input_short, "", 0},
     // Sixteen literals, then one byte of the next flag word.
@@ -130,46 +130,13 @@ TEST(stream_expand, HandBuiltStreams) {
     // Input and room to spare change nothing for a stream that ends or fails
     // by itself.
     bool by_itself = c.status == ExpandStatus::ok || c.status == ExpandStatus::bad_distance;
-    if (by_itself && std::string(c.what) != "distance 1 by the pair rule") check(c, run(c, 64, 2048, out), out, false);
-  }
-}
-
-// The expander as the format describes it, one byte at a time.
-ExpandResult reference_expand(const uint8_t* in, size_t n, uint8_t* out, size_t room) {
-  size_t ip = 0, op = 0;
-  for (;;) {
-    if (n - ip < 2) return {ExpandStatus::input_short, op, ip};
-    unsigned flags = in[ip] | in[ip + 1] << 8;
-    ip += 2;
-    for (int k = 15; k >= 0; --k) {
-      if (flags >> k & 1) {
-        if (ip >= n) return {ExpandStatus::input_short, op, ip};
-        if (op >= room) return {ExpandStatus::output_full, op, ip};
-        out[op++] = in[ip++];
-        continue;
-      }
-      if (n - ip < 2) return {ExpandStatus::input_short, op, ip};
-      unsigned w = in[ip] | in[ip + 1] << 8;
-      if (w == 0) return {ExpandStatus::ok, op, ip + 2};
-      size_t length = (w >> 10) + 3, distance = (w & 0x3FF) + 1;
-      if (distance > op) return {ExpandStatus::bad_distance, op, ip};
-      if (length > room - op) return {ExpandStatus::output_full, op, ip};
-      size_t i = 0;
-      for (; i + 1 < length; i += 2) {
-        uint8_t a = out[op - distance + i], b = out[op - distance + i + 1];
-        out[op + i] = a;
-        out[op + i + 1] = b;
-      }
-      if (i < length) out[op + i] = out[op - distance + i];
-      op += length;
-      ip += 2;
-    }
+    if (by_itself) check(c, run(c, 64, 2048, out), out, false);
   }
 }
 
 // A random stream of `tokens` tokens and the end token. Distances favour the
 // short ones; unless `valid`, they sometimes reach past the start. No
-// distance 1: what it copies depends on bytes not yet written.
+// distance 1, which stops a stream at once (OutputFollowsFromTheStreamAlone).
 // `literal_odds` in 0..100.
 struct Generated {
   Bytes stream;
@@ -261,6 +228,80 @@ TEST(stream_expand, InPlace) {
       EXPECT_EQ(r.written, g.expanded) << where;
       buffer.resize(g.expanded);
       EXPECT_EQ(first_difference(buffer, want), "") << where;
+    }
+  }
+}
+
+
+// Whatever the stream, what the expander writes follows from the stream
+// alone: not from what the output block held before, nor from the room
+// around it (which picks the fast paths), nor from where the stream lies.
+// Distance 1 is the case to watch: the pair copy would read the byte it is
+// about to write.
+TEST(stream_expand, OutputFollowsFromTheStreamAlone) {
+  std::mt19937 rng(77);
+  std::vector<Bytes> streams = {
+      // 8000: a; 0800: length 5 at distance 1.
+      hex("00 80  61  00 08  00 00"),
+      // C000: a b; FC00: length 66 at distance 1; then three more.
+      hex("00 C0  61 62  00 FC  00 FC  00 FC  00 FC  00 00"),
+  };
+  for (int round = 0; round < 300; ++round) {
+    Generated g = generate(rng, 1 + static_cast<int>(rng() % 300), static_cast<int>(rng() % 60), round % 2 == 0);
+    // Turn some matches into distance 1: walk the tokens as the flags say.
+    Bytes& s = g.stream;
+    for (size_t at = 0; at + 2 <= s.size();) {
+      unsigned flags = s[at] | s[at + 1] << 8;
+      at += 2;
+      for (int bit = 15; bit >= 0 && at < s.size(); --bit) {
+        if (flags >> bit & 1) {
+          ++at;
+          continue;
+        }
+        if (at + 2 > s.size()) break;
+        if ((s[at] | s[at + 1]) != 0 && rng() % 4 == 0) {
+          s[at] = 0;
+          s[at + 1] = static_cast<uint8_t>(s[at + 1] & 0xFC);
+          if (s[at + 1] == 0) s[at + 1] = 0x04;  // not the end token
+        }
+        at += 2;
+      }
+    }
+    streams.push_back(s);
+  }
+  for (size_t n = 0; n < streams.size(); ++n) {
+    const Bytes& stream = streams[n];
+    const size_t room = 40000;
+    Bytes want(room, 0);
+    const ExpandResult a = reference_expand(stream.data(), stream.size(), want.data(), room);
+    ASSERT_NE(name(a.status), std::string("output_full")) << "stream " << n << " needs more room";
+    want.resize(a.written);
+    struct Layout {
+      const char* what;
+      uint8_t fill;
+      size_t extra;    // room past what the reference needed
+      bool in_place;   // the stream at the top of the output block
+    } layouts[] = {
+        {"zeros, exact room", 0x00, 0, false},
+        {"EE, exact room", 0xEE, 0, false},
+        {"EE, room to spare", 0xEE, 5000, false},
+        {"55, in place", 0x55, 4096, true},
+    };
+    for (const Layout& l : layouts) {
+      std::string where = "stream " + std::to_string(n) + ", " + l.what;
+      const size_t out_room = a.written + l.extra;
+      Bytes block(out_room + (l.in_place ? stream.size() : 0), l.fill);
+      const uint8_t* in = stream.data();
+      if (l.in_place) {
+        std::copy(stream.begin(), stream.end(), block.end() - static_cast<long>(stream.size()));
+        in = block.data() + block.size() - stream.size();
+      }
+      const ExpandResult b = lzss_expand(in, stream.size(), block.data(), l.in_place ? block.size() : out_room);
+      ASSERT_EQ(name(b.status), std::string(name(a.status))) << where;
+      ASSERT_EQ(b.written, a.written) << where;
+      ASSERT_EQ(b.consumed, a.consumed) << where;
+      block.resize(b.written);
+      ASSERT_EQ(first_difference(block, want), "") << where;
     }
   }
 }

@@ -1,6 +1,7 @@
 #include "tools/kit/commands.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -280,7 +281,7 @@ TEST(kit_commands, UnpackRefusesHostileArchives) {
       {"header cut short", std::string(20, 'T'), "header cut short", false},
       // 8000: a literal that is not there.
       {"damaged stream", header_bytes("", "EVIL.TXT", 0x80, 2, 9) + std::string("\x00\x80", 2), "damaged", true},
-      {"expansion beyond any stream", header_bytes("", "EVIL.TXT", 0x80, 4, 0xFFFFF000) + std::string(4, '\0'), "damaged", true},
+      {"expansion beyond any stream", header_bytes("", "EVIL.TXT", 0x80, 4, 0xFFFFF000) + std::string(4, '\0'), "beyond what any stream", false},
   };
   for (const Row& row : rows) {
     TempDir dir;
@@ -295,13 +296,129 @@ TEST(kit_commands, UnpackRefusesHostileArchives) {
         << row.what;
     EXPECT_EQ(kit({"list", (dir / "bad.arc").string()}).code, row.listed ? 0 : 1) << row.what;
   }
+}
+
+// Names that DOS does not store are refused by unpack, as DECODE refuses
+// them, and marked by list; the member before each is unpacked.
+TEST(kit_commands, UnpackRefusesWhatDosDoesNotStore) {
+  struct Row {
+    const char* what;
+    std::string dir, name;
+  } rows[] = {
+      {"control byte", "", "A\x01.TXT"},    {"escape", "", "A\x1B[2J.TXT"}, {"DEL", "", "A\x7F.TXT"},
+      {"star", "", "A*.TXT"},              {"question mark", "", "A?.TXT"}, {"quote", "", "A\".TXT"},
+      {"bar", "", "A|B.TXT"},              {"less", "", "A<B.TXT"},         {"greater", "", "A>B.TXT"},
+      {"leading blank", "", " LEAD.TXT"},  {"trailing blank", "", "TRAIL.TXT "}, {"two dots", "", "A.B.C"},
+      {"no name before the dot", "", ".TXT"}, {"CP437 high bytes", "", "\x82T\x82.TXT"},
+      {"blank in the directory", "SUB DIR", "A.TXT"}, {"high byte in the directory", "GFX\\\xE9", "A.TXT"},
+  };
+  const std::string good = header_bytes("", "FIRST.TXT", 0, 2, 2) + "ok";
+  for (const Row& row : rows) {
+    TempDir dir;
+    dir.write("bad.arc", good + header_bytes(row.dir.c_str(), row.name.c_str(), 0, 1, 1) + "x");
+    KitRun r = kit({"unpack", (dir / "bad.arc").string(), (dir / "out").string()});
+    EXPECT_EQ(r.code, 1) << row.what;
+    EXPECT_NE(r.err.find("refused"), std::string::npos) << row.what << ": " << r.err;
+    EXPECT_NE(r.err.find("DOS"), std::string::npos) << row.what << ": " << r.err;
+    EXPECT_EQ(tree(dir.path()), (std::vector<std::string>{"bad.arc", "out", "out/FIRST.TXT"})) << row.what;
+
+    KitRun list = kit({"list", (dir / "bad.arc").string()});
+    EXPECT_EQ(list.code, 1) << row.what;
+    std::istringstream lines(list.out);
+    std::string first, second;
+    std::getline(lines, first);
+    std::getline(lines, second);
+    EXPECT_EQ(first.find("refused"), std::string::npos) << row.what << ": " << first;
+    EXPECT_NE(second.find("refused: "), std::string::npos) << row.what << ": " << second;
+    // Names are shown without the control codes or bytes a terminal would take.
+    for (char c : list.out) EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << row.what << ": " << int(c);
+  }
+}
+
+// Names come out as DOS stores them, as DECODE writes them: in capitals, cut
+// to 8.3, and an existing file found whatever its letters.
+TEST(kit_commands, UnpackWritesTheNamesDosStores) {
   TempDir dir;
-  // Names are listed without the control codes they may hold.
-  dir.write("esc.arc", header_bytes("", "A\x1B[2J.TXT", 0, 1, 1) + "x");
-  KitRun list = kit({"list", (dir / "esc.arc").string()});
-  EXPECT_EQ(list.code, 0);
-  EXPECT_NE(list.out.find("A?[2J.TXT"), std::string::npos) << list.out;
-  EXPECT_EQ(list.out.find('\x1B'), std::string::npos);
+  dir.write("out/ReadMe.Txt", "old");
+  dir.write("a.arc", header_bytes("gfx", "readme.txt", 0, 3, 3) + "one" + header_bytes("", "LONGFILENAME.TX", 0, 3, 3) +
+                         "two" + header_bytes("", "README.TXT", 0, 5, 5) + "three");
+  KitRun r = kit({"unpack", (dir / "a.arc").string(), (dir / "out").string()});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(tree(dir / "out"), (std::vector<std::string>{"GFX", "GFX/README.TXT", "LONGFILE.TX", "ReadMe.Txt"}));
+  EXPECT_EQ(dir.read("out/ReadMe.Txt"), "three");
+}
+
+// Nothing lands outside the destination, whatever links it holds: links to
+// directories outside, at any depth, links to files outside, dangling ones.
+// A link that stays inside is followed, as DOS follows it.
+TEST(kit_commands, UnpackStaysInsideTheDestination) {
+  // A name on the host's /tmp that a link to the root would reach.
+  const std::string stray = "K" + std::to_string(1000000 + getpid() % 9000000) + ".TXT";
+  struct Row {
+    const char* what;
+    const char* link;    // below out/
+    std::string target;  // the link's target; "@" stands for the directory outside
+    std::string member;  // directory\name
+    bool inside;         // written, inside the destination
+  } rows[] = {
+      {"directory outside", "LINK", "@", "LINK\\EVIL.TXT", false},
+      {"two levels up", "UP", "../..", "UP\\EVIL.TXT", false},
+      {"the root", "ROOTLNK", "/", "ROOTLNK\\tmp\\" + stray, false},
+      {"deeper down", "GFX/LNK", "@", "GFX\\LNK\\EVIL.TXT", false},
+      {"file outside", "F.TXT", "@/TARGET.TXT", "F.TXT", false},
+      {"dangling, outside", "NEW.TXT", "@/NEW.TXT", "NEW.TXT", false},
+      {"directory inside", "ALIAS", "REAL", "ALIAS\\IN.TXT", true},
+  };
+  for (const Row& row : rows) {
+    TempDir dir;
+    dir.write("box/outside/TARGET.TXT", "target");
+    fs::create_directories(dir / "box/out/REAL");
+    fs::create_directories((dir / "box/out" / row.link).parent_path());
+    std::string target = row.target[0] == '@' ? (dir / "box/outside").string() + row.target.substr(1) : row.target;
+    fs::create_symlink(target, dir / "box/out" / row.link);
+    const size_t cut = row.member.rfind('\\');
+    const std::string mdir = cut == std::string::npos ? "" : row.member.substr(0, cut);
+    const std::string mname = row.member.substr(cut == std::string::npos ? 0 : cut + 1);
+    dir.write("a.arc", header_bytes("", "FIRST.TXT", 0, 2, 2) + "ok" +
+                           header_bytes(mdir.c_str(), mname.c_str(), 0, 4, 4) + "evil");
+    KitRun r = kit({"unpack", (dir / "a.arc").string(), (dir / "box/out").string()});
+    EXPECT_EQ(dir.read("box/out/FIRST.TXT"), "ok") << row.what;
+    EXPECT_TRUE(fs::is_symlink(dir / "box/out" / row.link)) << row.what;
+    std::vector<std::string> outside = tree(dir / "box/outside");
+    EXPECT_EQ(outside, std::vector<std::string>{"TARGET.TXT"}) << row.what;
+    EXPECT_EQ(dir.read("box/outside/TARGET.TXT"), "target") << row.what;
+    EXPECT_FALSE(fs::exists(dir / "EVIL.TXT")) << row.what;
+    if (fs::exists("/tmp/" + stray)) {
+      ADD_FAILURE() << row.what << ": wrote /tmp/" << stray;
+      fs::remove("/tmp/" + stray);
+    }
+    if (row.inside) {
+      EXPECT_EQ(r.code, 0) << row.what << ": " << r.err;
+      EXPECT_EQ(dir.read("box/out/REAL/IN.TXT"), "evil") << row.what;
+    } else {
+      EXPECT_EQ(r.code, 1) << row.what;
+      EXPECT_NE(r.err.find("a.arc"), std::string::npos) << row.what << ": " << r.err;
+    }
+  }
+}
+
+// A read-only file is refused, as DECODE refuses it, also for root.
+TEST(kit_commands, UnpackRefusesToReplaceAReadOnlyFile) {
+  for (const char* host_name : {"README.TXT", "readme.txt"}) {
+    TempDir dir;
+    dir.write(std::string("out/") + host_name, "old");
+    fs::permissions(dir / "out" / host_name, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    dir.write("a.arc", header_bytes("", "README.TXT", 0, 3, 3) + "new");
+    KitRun r = kit({"unpack", (dir / "a.arc").string(), (dir / "out").string()});
+    EXPECT_EQ(r.code, 1) << host_name;
+    EXPECT_NE(r.err.find("README.TXT"), std::string::npos) << host_name << ": " << r.err;
+    EXPECT_NE(r.err.find("read-only"), std::string::npos) << host_name << ": " << r.err;
+    EXPECT_EQ(dir.read(std::string("out/") + host_name), "old") << host_name;
+    EXPECT_EQ(fs::status(dir / "out" / host_name).permissions() & fs::perms::owner_write, fs::perms::none)
+        << host_name;
+    EXPECT_EQ(tree(dir / "out"), std::vector<std::string>{host_name});
+  }
 }
 
 }  // namespace

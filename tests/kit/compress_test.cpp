@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "format/lzss.h"
+#include "lzss_reference.h"
 #include "temp_dir.h"
 #include "tools/kit/match_finder.h"
 
@@ -26,12 +27,19 @@ std::string first_difference(const Bytes& a, const Bytes& b) {
   return a.size() == b.size() ? "" : "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size());
 }
 
+// The stream expanded by the installer's expander, which must read it as the
+// byte-at-a-time reference of the format does.
 Bytes expand(const Bytes& stream, size_t size) {
-  Bytes out(size);
+  Bytes out(size), plain(size);
   ExpandResult r = lzss_expand(stream.data(), stream.size(), out.data(), out.size());
+  ExpandResult p = reference_expand(stream.data(), stream.size(), plain.data(), plain.size());
   EXPECT_EQ(r.status, ExpandStatus::ok);
+  EXPECT_EQ(p.status, ExpandStatus::ok);
   EXPECT_EQ(r.consumed, stream.size()) << "bytes after the end token";
+  EXPECT_EQ(r.written, p.written);
   out.resize(r.written);
+  plain.resize(p.written);
+  EXPECT_TRUE(out == plain) << "the expander and the reference differ";
   return out;
 }
 

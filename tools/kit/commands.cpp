@@ -10,6 +10,10 @@
 
 #include "format/archive.h"
 #include "format/lzss.h"
+#include "format/unpack.h"
+#include "platform/dos/directories.h"
+#include "platform/dos/drives.h"
+#include "platform/dos/file.h"
 #include "platform/dos/names.h"
 #include "tools/kit/check.h"
 #include "tools/kit/compress.h"
@@ -25,8 +29,9 @@ constexpr const char* kUsage =
     "  kit compress IN OUT      write OUT as an LZSS file of IN\n"
     "  kit expand IN OUT        expand an LZSS file (a plain file comes out unchanged)\n"
     "  kit pack ARCHIVE DIR     an archive of every file below DIR, directories relative to DIR\n"
-    "  kit list ARCHIVE         one line per member: directory, name, stored or compressed, sizes, ratio\n"
-    "  kit unpack ARCHIVE DIR   unpack as the installer's DECODE does; hostile member paths are refused\n"
+    "  kit list ARCHIVE         one line per member: directory, name, stored or compressed, sizes, ratio,\n"
+    "                           and why the installer would refuse it\n"
+    "  kit unpack ARCHIVE DIR   unpack as the installer's DECODE does, by its rules, nowhere but in DIR\n"
     "  kit check [--kit DIR] [--werror] SCRIPT...\n"
     "                           what the installer will do with a script, as a compiler tells it;\n"
     "                           with --kit, what the script finds on the kit (DIR is its drive A:)\n"
@@ -53,53 +58,11 @@ std::string open_lzss_file(const Bytes& file, Bytes& data) {
 }
 
 // A name from an archive as it may be shown: bytes that a terminal would
-// take as control codes become '?'.
+// take as control codes, or as part of a character of its own, become '?'.
 std::string shown(std::string text) {
   for (char& c : text)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) c = '?';
   return text;
-}
-
-struct Member {
-  ArchiveEntryHeader header;
-  size_t body;  // offset of the body in the archive
-};
-
-// Splits an archive by the installer's rules: a member cut short, in its
-// header or its body, or a refused member is an error.
-std::string split_archive(const Bytes& archive, std::vector<Member>& members) {
-  members.clear();
-  for (size_t at = 0; at < archive.size();) {
-    std::string which = "member " + std::to_string(members.size() + 1) + " at offset " + std::to_string(at);
-    if (archive.size() - at < kArchiveHeaderSize) return which + ": header cut short";
-    Member m{parse_archive_header(archive.data() + at), at + kArchiveHeaderSize};
-    if (MemberFault fault = check_member(m.header); fault != MemberFault::none)
-      return which + " refused: " + member_fault_text(fault);
-    if (archive.size() - m.body < m.header.stored_size) return which + " (" + shown(member_path(m.header)) + ") cut short";
-    members.push_back(m);
-    at = m.body + m.header.stored_size;
-  }
-  return "";
-}
-
-// A member's file, expanded as the installer does it: in one block of
-// expanded size + 4096 bytes, the body read to its top.
-std::string open_member(const Bytes& archive, const Member& m, Bytes& data) {
-  const uint8_t* body = archive.data() + m.body;
-  if (!m.header.compressed()) {
-    data.assign(body, body + m.header.stored_size);
-    return "";
-  }
-  if (!lzss_can_expand_to(m.header.stored_size, m.header.expanded_size)) return shown(member_path(m.header)) + ": damaged stream";
-  Bytes block(size_t{m.header.expanded_size} + kInPlaceSlack);
-  size_t start = static_cast<size_t>(in_place_body_offset(m.header));
-  std::memcpy(block.data() + start, body, m.header.stored_size);
-  ExpandResult r = lzss_expand(block.data() + start, m.header.stored_size, block.data(), block.size());
-  if (r.status != ExpandStatus::ok || r.written != m.header.expanded_size)
-    return shown(member_path(m.header)) + ": damaged stream";
-  block.resize(m.header.expanded_size);
-  data = std::move(block);
-  return "";
 }
 
 // Every regular file below `root`, with its DOS directory and name, sorted.
@@ -235,54 +198,154 @@ int pack(const std::string& archive_path, const std::string& dir, std::ostream& 
   return 0;
 }
 
+// The archive as the installer reads it: through a DOS stream, from the
+// host path the author named.
+std::unique_ptr<dos::Stream> open_archive(const std::string& path, std::ostream& err) {
+  dos::Error e = dos::Error::none;
+  auto archive = dos::Stream::open_host_file(path, &e);
+  if (!archive) err << "kit: " << path << ": " << (e == dos::Error::file_not_found ? "no such file" : "cannot be read")
+                    << "\n";
+  return archive;
+}
+
+// "member 2 at offset 60 (GFX\TILES.DAT)": where a member stands.
+std::string member_at(size_t number, int64_t offset, const ArchiveEntryHeader* header) {
+  std::string at = "member " + std::to_string(number) + " at offset " + std::to_string(offset);
+  if (header) at += " (" + shown(member_path(*header)) + ")";
+  return at;
+}
+
+// Why the installer would not unpack a member whose output the DOS layer
+// refused, in the destination's terms.
+std::string output_refusal(dos::Error e) {
+  switch (e) {
+    case dos::Error::access_denied:
+      return "a read-only file, a directory or a link that leaves the destination holds its name";
+    case dos::Error::path_not_found:
+      return "a level of its directory is a file, or a link that leaves the destination";
+    default:
+      return dos::error_text(e);
+  }
+}
+
+// What a stream that is not whole did, for a member that claims `expanded`.
+std::string stream_damage(const ExpandResult& r, uint32_t expanded) {
+  switch (r.status) {
+    case ExpandStatus::input_short: return "its stream ends before its end token";
+    case ExpandStatus::bad_distance: return "its stream copies bytes that were never written";
+    case ExpandStatus::output_full: return "its stream gives more than " + std::to_string(expanded) + " bytes";
+    case ExpandStatus::ok: break;
+  }
+  return "its stream gives " + std::to_string(r.written) + " of its " + std::to_string(expanded) + " bytes";
+}
+
+// Why unpack_member stopped short of writing a member.
+std::string unpack_failure(const UnpackedMember& m) {
+  switch (m.status) {
+    case UnpackStatus::header_cut:
+      return m.error == dos::Error::none ? "header cut short" : "header cannot be read";
+    case UnpackStatus::refused: return std::string("refused: ") + member_fault_text(m.fault);
+    case UnpackStatus::path_too_long: return "path longer than DOS takes";
+    case UnpackStatus::no_directory: return "its directory cannot be made: " + output_refusal(m.error);
+    case UnpackStatus::no_output: return "cannot be created: " + output_refusal(m.error);
+    case UnpackStatus::no_memory: return "not enough memory to unpack it";
+    case UnpackStatus::body_cut: return m.error == dos::Error::none ? "cut short" : "cannot be read";
+    case UnpackStatus::write_failed:
+    case UnpackStatus::close_failed: return std::string("cannot be written: ") + dos::error_text(m.error);
+    case UnpackStatus::written:
+    case UnpackStatus::finished:
+    case UnpackStatus::stopped: break;
+  }
+  return "not unpacked";
+}
+
+// Every member with its header whole, each marked when DECODE would refuse
+// it, whatever its place; the first refusal is where DECODE stops.
 int list(const std::string& archive_path, std::ostream& out, std::ostream& err) {
-  Bytes archive;
-  std::vector<Member> members;
-  std::string error;
-  if (!read_file(archive_path, archive, error)) return err << "kit: " << error << "\n", 1;
-  error = split_archive(archive, members);
-  for (const Member& m : members) {
-    const ArchiveEntryHeader& h = m.header;
-    uint32_t expanded = h.compressed() ? h.expanded_size : h.stored_size;
+  auto archive = open_archive(archive_path, err);
+  if (!archive) return 1;
+  int64_t size = archive->seek(0, dos::Stream::Origin::end) ? archive->tell() : -1;
+  if (size < 0 || !archive->seek(0)) return err << "kit: " << archive_path << ": cannot be read\n", 1;
+  std::string first_fault;
+  auto fault = [&](const std::string& what) {
+    if (first_fault.empty()) first_fault = what;
+  };
+  for (int64_t at = 0, number = 1; at < size; ++number) {
+    uint8_t raw[kArchiveHeaderSize];
+    if (size - at < static_cast<int64_t>(sizeof raw) || archive->read(raw, sizeof raw) != sizeof raw) {
+      fault(member_at(static_cast<size_t>(number), at, nullptr) + ": header cut short");
+      break;
+    }
+    const ArchiveEntryHeader h = parse_archive_header(raw);
+    const uint32_t expanded = h.compressed() ? h.expanded_size : h.stored_size;
     char ratio[16] = "-";
     if (expanded) std::snprintf(ratio, sizeof ratio, "%.1f%%", 100.0 * h.stored_size / expanded);
+    const std::string dir = shown(std::string(h.directory, strnlen(h.directory, kArchiveDirectorySize)));
+    const std::string name = shown(std::string(h.file_name, strnlen(h.file_name, kArchiveNameSize)));
     char line[160];
-    std::string dir = shown(h.directory), name = shown(h.file_name);
-    std::snprintf(line, sizeof line, "%-31s %-12s %-10s %10" PRIu32 " %10" PRIu32 " %7s\n",
-                  dir.empty() ? "." : dir.c_str(), name.c_str(), h.compressed() ? "compressed" : "stored",
-                  h.stored_size, expanded, ratio);
-    out << line;
+    std::snprintf(line, sizeof line, "%-31s %-12s %-10s %10" PRIu32 " %10" PRIu32 " %7s", dir.empty() ? "." : dir.c_str(),
+                  name.c_str(), h.compressed() ? "compressed" : "stored", h.stored_size, expanded, ratio);
+    std::string mark;
+    const std::string where = member_at(static_cast<size_t>(number), at, nullptr);
+    const int64_t next = at + static_cast<int64_t>(sizeof raw) + h.stored_size;
+    if (const MemberFault f = check_member(h); f != MemberFault::none) {
+      mark = std::string("refused: ") + member_fault_text(f);
+      fault(where + " (" + shown(member_path(h)) + ") " + mark);
+    } else if (next > size) {
+      mark = "cut short";
+      fault(where + " (" + shown(member_path(h)) + ") cut short");
+    }
+    out << line << (mark.empty() ? "" : "  ") << mark << "\n";
+    if (next > size || !archive->seek(next)) break;
+    at = next;
   }
-  if (!error.empty()) return err << "kit: " << archive_path << ": " << error << "\n", 1;
+  if (!first_fault.empty())
+    return err << "kit: " << archive_path << ": " << first_fault << "; the installer stops there\n", 1;
   return 0;
 }
 
+// The tool's part in an unpacking: nothing to show, nothing stops it.
+class ToolPolls final : public UnpackPolls {
+ public:
+  bool stop() override { return false; }
+  void writing(const std::string&) override {}
+};
+
+// Unpacks as DECODE does, by the same routine, into a drive mapped to the
+// destination: the DOS layer keeps every write inside it (no link followed
+// out of it, no read-only file replaced, only names DOS stores). The first
+// member that fails ends it, and the members before it stay, as the
+// installer leaves them; but where the installer would leave part of a
+// member, or a member padded or cut from a damaged stream, nothing of it
+// stays here.
 int unpack(const std::string& archive_path, const std::string& dir, std::ostream& err) {
-  Bytes archive;
-  std::vector<Member> members;
-  std::string error;
-  if (!read_file(archive_path, archive, error)) return err << "kit: " << error << "\n", 1;
-  // As the installer does, members before a bad one are unpacked.
-  std::string fault = split_archive(archive, members);
-  for (const Member& m : members) {
-    Bytes data;
-    if (std::string reason = open_member(archive, m, data); !reason.empty())
-      return err << "kit: " << archive_path << ": " << reason << "\n", 1;
-    fs::path target = dir;
-    std::string rel = member_path(m.header);
-    size_t from = 0;
-    for (size_t at; (at = rel.find_first_of("\\/", from)) != rel.npos; from = at + 1) {
-      if (at > from) target /= rel.substr(from, at - from);
-    }
-    std::error_code ec;
-    fs::create_directories(target, ec);
-    if (ec) return err << "kit: " << target.string() << ": " << ec.message() << "\n", 1;
-    target /= rel.substr(from);
-    if (!write_checked(target, data, [](const Bytes&) { return std::string(); }, error))
-      return err << "kit: " << error << "\n", 1;
+  auto archive = open_archive(archive_path, err);
+  if (!archive) return 1;
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (!fs::is_directory(dir, ec)) return err << "kit: " << dir << ": not a directory that can be made\n", 1;
+  constexpr char kDrive = 'C';
+  dos::configure_drives({{kDrive, dir}}, kDrive);
+  const std::string root = std::string(1, kDrive) + ":\\";
+  ToolPolls polls;
+  for (size_t number = 1;; ++number) {
+    const int64_t offset = archive->tell();
+    const UnpackedMember m = unpack_member(*archive, root, polls);
+    if (m.status == UnpackStatus::finished) return 0;
+    const bool whole_header = m.status != UnpackStatus::header_cut;
+    std::string why;
+    if (m.status == UnpackStatus::written && body_whole(m)) continue;
+    if (m.status == UnpackStatus::written)
+      why = "damaged: " + stream_damage(m.stream, m.header.expanded_size) + "; not unpacked";
+    else
+      why = unpack_failure(m);
+    // What the installer would leave of a member it could not write whole,
+    // or wrote from a damaged stream, would pass for the member here.
+    if (made_output(m.status)) dos::delete_file(m.path);
+    return err << "kit: " << archive_path << ": " << member_at(number, offset, whole_header ? &m.header : nullptr)
+               << ": " << why << "\n",
+           1;
   }
-  if (!fault.empty()) return err << "kit: " << archive_path << ": " << fault << "\n", 1;
-  return 0;
 }
 
 }  // namespace

@@ -87,6 +87,11 @@ TEST_F(OpsDecode, OutputHasTheStatedSize) {
       {"stream longer than stated", abc, 4, "abca"},  // the match runs on into the margin
       {"no end token", std::string("\x00\xE0" "abc", 5), 5, std::string("abc\0\0", 5)},
       {"match before the start", std::string("\x00\x00" "\x05\x00", 4), 3, std::string(3, '\0')},
+      // 8000: a, then 0800, length 5 at distance 1, which would copy a byte
+      // not yet written: the stream stops there, whatever the block held.
+      {"distance 1", std::string("\x00\x80" "a" "\x00\x08" "\x00\x00", 7), 6, std::string("a\0\0\0\0\0", 6)},
+      // Deliberate: a stream may end short of the most its size could give.
+      {"as far as nine bytes could reach", abc, 33 * 9, "abcabcabc" + std::string(33 * 9 - 9, '\0')},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -121,6 +126,8 @@ TEST_F(OpsDecode, RefusesHostileMembers) {
       {"backslash in name", [](ArchiveEntryHeader& h) { std::strcpy(h.file_name, "SUB\\EVIL.TXT"); }},
       {"slash in name", [](ArchiveEntryHeader& h) { std::strcpy(h.file_name, "SUB/EVIL.TXT"); }},
       {"empty name", [](ArchiveEntryHeader& h) { h.file_name[0] = '\0'; }},
+      {"name DOS does not store", [](ArchiveEntryHeader& h) { std::strcpy(h.file_name, "A*B.TXT"); }},
+      {"directory level DOS does not store", [](ArchiveEntryHeader& h) { std::strcpy(h.directory, "GFX\\SUB DIR"); }},
       {"directory without NUL", [](ArchiveEntryHeader& h) { std::memset(h.directory, 'D', kArchiveDirectorySize); }},
       {"name without NUL", [](ArchiveEntryHeader& h) { std::memset(h.file_name, 'N', kArchiveNameSize); }},
       {"compressed body over its block",
@@ -128,6 +135,12 @@ TEST_F(OpsDecode, RefusesHostileMembers) {
          h.flags = kArchiveCompressed;
          h.expanded_size = 10;
          h.stored_size = 10 + 4097;
+       }},
+      // No stream gives more than 33 bytes for each of its bytes.
+      {"expansion no stream of its size reaches",
+       [](ArchiveEntryHeader& h) {
+         h.flags = kArchiveCompressed;
+         h.expanded_size = 33 * h.stored_size + 1;
        }},
   };
   for (const Row& row : rows) {
@@ -141,6 +154,26 @@ TEST_F(OpsDecode, RefusesHostileMembers) {
     decode(packed({"", "FIRST.TXT", "first"}) + packed(h, body) + packed({"", "LAST.TXT", "last"}));
     EXPECT_EQ(installer.error_flag, 1);
     EXPECT_EQ(files_on_c(), std::vector<std::string>{"GAMES/FIRST.TXT"});
+    EXPECT_EQ(dos::pool_in_use(), 0u);
+  }
+  expect_no_open_files();
+}
+
+// A 58-byte archive: one compressed member whose empty body announces almost
+// 4 GiB. No stream of that size expands so far, so the header is damaged:
+// refused, with no memory taken for it and nothing written.
+TEST_F(OpsDecode, RefusesAnExpansionNoStreamReaches) {
+  for (uint32_t expanded : {0xFFFFF000u, 1u}) {
+    SCOPED_TRACE(expanded);
+    ArchiveEntryHeader h;
+    h.flags = kArchiveCompressed;
+    h.expanded_size = expanded;
+    std::strcpy(h.file_name, "BOMB.DAT");
+    const std::string archive = packed(h, "");
+    ASSERT_EQ(archive.size(), kArchiveHeaderSize);
+    decode(archive);
+    EXPECT_EQ(installer.error_flag, 1);
+    EXPECT_EQ(files_on_c(), std::vector<std::string>{});
     EXPECT_EQ(dos::pool_in_use(), 0u);
   }
   expect_no_open_files();

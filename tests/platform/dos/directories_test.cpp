@@ -23,6 +23,18 @@ TEST_F(DosDirectories, MakeDirectory) {
   EXPECT_EQ(dos::make_directory("Q:\\SUB"), Error::invalid_drive);
 }
 
+// make_path's rows for MD and DECODE are in tests/install/ops; here what the
+// layer adds: both separators, and the error of the level that failed.
+TEST_F(DosDirectories, MakePathTakesBothSeparators) {
+  c.write("FILE", "x");
+  EXPECT_EQ(dos::make_path("C:/GFX/TILES\\HIRES"), Error::none);
+  EXPECT_TRUE(fs::is_directory(c / "GFX/TILES/HIRES"));
+  EXPECT_EQ(dos::make_path("FILE/SUB"), Error::path_not_found);
+  EXPECT_EQ(dos::make_path("Q:\\GAMES"), Error::invalid_drive);
+  EXPECT_EQ(dos::make_path("A.B.C\\X"), Error::path_not_found);
+  EXPECT_FALSE(fs::exists(c / "X"));
+}
+
 TEST_F(DosDirectories, ChangeAndRemoveDirectory) {
   fs::create_directories(c / "A/B");
   c.write("A/F.TXT", "");

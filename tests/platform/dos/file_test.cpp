@@ -374,6 +374,28 @@ TEST_F(DosFile, TransfersOutsideTheModeRefused) {
   EXPECT_EQ(c.read("F.TXT"), "data");
 }
 
+// A tool's input by its host path: off every drive, under a name DOS cannot
+// see, and read-only; only for reading.
+TEST_F(DosFile, HostFileOpensForReadingOnly) {
+  TempDir elsewhere;
+  elsewhere.write("my game data.arc", "archive bytes");
+  fs::permissions(elsewhere / "my game data.arc", fs::perms::owner_write, fs::perm_options::remove);
+  fs::create_directory(elsewhere / "dir");
+  Error e = Error::none;
+  auto s = Stream::open_host_file((elsewhere / "my game data.arc").string(), &e);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(e, Error::none);
+  EXPECT_EQ(read_all(*s, 5), "archive bytes");
+  EXPECT_TRUE(s->eof());
+  EXPECT_EQ(s->write("x", 1), 0u);
+  EXPECT_EQ(s->error(), Error::access_denied);
+  EXPECT_EQ(elsewhere.read("my game data.arc"), "archive bytes");
+  EXPECT_EQ(Stream::open_host_file((elsewhere / "missing").string(), &e), nullptr);
+  EXPECT_EQ(e, Error::file_not_found);
+  EXPECT_EQ(Stream::open_host_file((elsewhere / "dir").string(), &e), nullptr);
+  EXPECT_EQ(e, Error::access_denied);
+}
+
 TEST_F(DosFile, ProgramsGetTheExecuteBit) {
   for (const char* name : {"A.COM", "b.exe", "C.BAT", "D.TXT"}) {
     auto s = Stream::open(name, "wb");

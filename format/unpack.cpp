@@ -1,0 +1,139 @@
+#include "format/unpack.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/dos/directories.h"
+#include "platform/dos/memory.h"
+#include "platform/dos/resolve.h"
+
+namespace {
+
+constexpr uint32_t kChunk = 65000;
+// Stored members stream through a fixed block of 69,104 bytes.
+constexpr uint32_t kStoredParagraphs = 4319;
+
+// A block of DOS memory, released whatever ends the member.
+class Block {
+ public:
+  explicit Block(uint32_t paragraphs) : data_(static_cast<uint8_t*>(dos::allocate(paragraphs))) {}
+  ~Block() { dos::release(data_); }
+  Block(const Block&) = delete;
+  Block& operator=(const Block&) = delete;
+  uint8_t* data() const { return data_; }
+
+ private:
+  uint8_t* data_;
+};
+
+// A short read of the body: the archive ended, or the host refused.
+UnpackStatus body_cut(const dos::Stream& archive, dos::Error& error) {
+  error = archive.error();
+  return UnpackStatus::body_cut;
+}
+
+UnpackStatus no_memory(dos::Error& error) {
+  error = dos::Error::not_enough_memory;
+  return UnpackStatus::no_memory;
+}
+
+UnpackStatus write_failed(const dos::Stream& output, dos::Error& error) {
+  error = output.error();
+  return UnpackStatus::write_failed;
+}
+
+// Moves a stored body from the archive to the output in chunks of 65,000.
+// The block is taken as for any stored member; the bytes move from file to
+// file inside the host (dos::copy_data).
+UnpackStatus store_body(dos::Stream& archive, dos::Stream& output, UnpackedMember& m, UnpackPolls& polls) {
+  Block block(kStoredParagraphs);
+  if (block.data() == nullptr) return no_memory(m.error);
+  for (uint32_t remaining = m.header.stored_size; remaining > 0;) {
+    if (polls.stop()) return UnpackStatus::stopped;
+    const uint32_t chunk = std::min(kChunk, remaining);
+    if (dos::copy_data(archive, output, chunk) != chunk) {
+      return archive.eof() || archive.error() != dos::Error::none ? body_cut(archive, m.error)
+                                                                  : write_failed(output, m.error);
+    }
+    remaining -= chunk;
+  }
+  return UnpackStatus::written;
+}
+
+// Expands a compressed body in place: one block of expanded_size + 4096
+// bytes holds the body at its top and the expansion from its bottom, so the
+// member costs no more memory than its own size and the margin.
+UnpackStatus expand_body(dos::Stream& archive, dos::Stream& output, UnpackedMember& m, UnpackPolls& polls) {
+  const ArchiveEntryHeader& h = m.header;
+  const uint32_t paragraphs =
+      static_cast<uint32_t>((uint64_t{h.expanded_size} + kInPlaceSlack + dos::kParagraph - 1) / dos::kParagraph);
+  Block block(paragraphs);
+  if (block.data() == nullptr) return no_memory(m.error);
+  uint8_t* body = block.data() + in_place_body_offset(h);
+  for (uint32_t done = 0; done < h.stored_size;) {
+    if (polls.stop()) return UnpackStatus::stopped;
+    const uint32_t chunk = std::min(kChunk, h.stored_size - done);
+    if (archive.read(body + done, chunk) != chunk) return body_cut(archive, m.error);
+    done += chunk;
+  }
+  // The stream may run on into the margin; whatever it gives, the output
+  // holds exactly expanded_size bytes, and what the stream did not fill is
+  // zero rather than whatever the block held.
+  const size_t room = size_t{paragraphs} * dos::kParagraph;
+  m.stream = lzss_expand(body, h.stored_size, block.data(), room);
+  if (m.stream.written < h.expanded_size)
+    std::memset(block.data() + m.stream.written, 0, h.expanded_size - m.stream.written);
+  for (uint32_t done = 0; done < h.expanded_size;) {
+    if (polls.stop()) return UnpackStatus::stopped;
+    const uint32_t chunk = std::min(kChunk, h.expanded_size - done);
+    if (output.write(block.data() + done, chunk) != chunk) return write_failed(output, m.error);
+    done += chunk;
+  }
+  return UnpackStatus::written;
+}
+
+UnpackedMember& ended(UnpackedMember& m, UnpackStatus status, dos::Error error = dos::Error::none) {
+  m.status = status;
+  m.error = error;
+  return m;
+}
+
+}  // namespace
+
+bool body_whole(const UnpackedMember& m) {
+  return !m.header.compressed() || (m.stream.status == ExpandStatus::ok && m.stream.written == m.header.expanded_size);
+}
+
+UnpackedMember unpack_member(dos::Stream& archive, const std::string& dest_root, UnpackPolls& polls) {
+  UnpackedMember m;
+  uint8_t raw[kArchiveHeaderSize];
+  const size_t got = archive.read(raw, sizeof raw);
+  if (got == 0 && archive.eof()) return ended(m, UnpackStatus::finished);
+  // A header cut short means a cut archive: members after it are lost.
+  if (got < sizeof raw) return ended(m, UnpackStatus::header_cut, archive.error());
+  m.header = parse_archive_header(raw);
+  // No member may name a place outside the destination root, nor a name
+  // that DOS would not store, nor need more than its in-place block.
+  m.fault = check_member(m.header);
+  if (m.fault != MemberFault::none) return ended(m, UnpackStatus::refused);
+
+  const std::string directory = dest_root + m.header.directory;
+  m.path = dest_root + member_path(m.header);
+  if (dos::path_too_long(directory) || dos::path_too_long(m.path)) return ended(m, UnpackStatus::path_too_long);
+  if (const dos::Error e =
+          dos::make_path(directory, [&polls](const std::string& level) { polls.made_directory(level); },
+                         &m.refused_level);
+      e != dos::Error::none)
+    return ended(m, UnpackStatus::no_directory, e);
+  polls.writing(m.path);
+  dos::Error e = dos::Error::none;
+  // The archive itself is no output that can be made.
+  auto output = dos::Stream::open(m.path, "wb+", &e, &archive);
+  if (!output) return ended(m, UnpackStatus::no_output, e);
+
+  m.status = m.header.compressed() ? expand_body(archive, *output, m, polls) : store_body(archive, *output, m, polls);
+  const bool closed = output->close();
+  polls.closed(m);
+  if (!closed && m.status == UnpackStatus::written) return ended(m, UnpackStatus::close_failed, output->error());
+  return m;
+}
