@@ -247,6 +247,9 @@ Streamed streamed(const Bytes& data, const CompressOptions& options) {
   s.stream = std::move(out.bytes);
   EXPECT_EQ(out.announced, s.stream.size()) << "the size announced is the size written";
   EXPECT_EQ(out.check.verdict(), "") << "the stream expands to its input";
+  if (s.ok) {
+    EXPECT_EQ(out.check.lead(), s.result.lead) << "the check finds the lead the compressor found";
+  }
   return s;
 }
 

@@ -718,6 +718,7 @@ void StreamCheck::token(uint16_t word, bool literal, uint8_t byte) {
     if (!expect(1)) return;
     if (*here != byte) return fail("a literal differs from its input");
     ++at_;
+    lead_ = std::max(lead_, at_ > consumed_ ? at_ - consumed_ : 0);
     return;
   }
   if (word == kLzssEndToken) {
@@ -734,23 +735,30 @@ void StreamCheck::token(uint16_t word, bool literal, uint8_t byte) {
   // byte equals the one `distance` before it.
   if (std::memcmp(here, here - m.distance, m.length) != 0) return fail("a match differs from its input");
   at_ += m.length;
+  lead_ = std::max(lead_, at_ > consumed_ ? at_ - consumed_ : 0);
 }
 
 void StreamCheck::stream(const uint8_t* bytes, size_t n) {
-  for (size_t k = 0; k < n && fault_.empty();) {
+  size_t k = 0;
+  // Each byte is counted as it is taken, so that a token's lead counts its own.
+  auto take = [&] {
+    ++consumed_;
+    return bytes[k++];
+  };
+  while (k < n && fault_.empty()) {
     if (ended_) return fail("bytes after the end token");
     if (flags_left_ == 0) {
       // A flag word, perhaps cut in two.
-      held_[held_count_++] = bytes[k++];
+      held_[held_count_++] = take();
       if (held_count_ < 2) continue;
       flags_ = static_cast<uint16_t>(held_[0] | held_[1] << 8);
       flags_left_ = 16, held_count_ = 0;
       continue;
     }
     if (flags_ & 0x8000) {
-      token(0, true, bytes[k++]);
+      token(0, true, take());
     } else {
-      held_[held_count_++] = bytes[k++];
+      held_[held_count_++] = take();
       if (held_count_ < 2) continue;
       held_count_ = 0;
       token(static_cast<uint16_t>(held_[0] | held_[1] << 8), false, 0);

@@ -78,6 +78,9 @@ class StreamCheck {
   void input(const uint8_t* bytes, size_t n);
   void stream(const uint8_t* bytes, size_t n);
   std::string verdict() const;
+  // The lead of the stream checked so far, found from its bytes (as in
+  // Compressed).
+  uint64_t lead() const { return lead_; }
 
  private:
   void fail(const char* why);
@@ -87,6 +90,8 @@ class StreamCheck {
   std::vector<uint8_t> given_;  // input from `base_` on: the window behind `at_`, and what is ahead
   uint64_t base_ = 0;           // the position of given_[0]
   uint64_t at_ = 0;             // bytes expanded and found right
+  uint64_t consumed_ = 0;       // stream bytes taken
+  uint64_t lead_ = 0;
   uint8_t held_[2] = {};        // a flag word or match word cut by a chunk
   int held_count_ = 0;
   uint16_t flags_ = 0;

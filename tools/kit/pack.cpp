@@ -67,6 +67,7 @@ class ArchiveCheck : public OutputCheck {
   // The member just written is taken back, to be written again.
   void restart() {
     if (!in_body_ && header_used_ == 0 && members_ > 0) --members_;
+    broken_.clear();
     in_body_ = false, header_used_ = 0;
     ahead_.clear();
     stream_ = StreamCheck();
@@ -95,6 +96,7 @@ class ArchiveCheck : public OutputCheck {
   }
 
   std::string verdict() override {
+    settle();
     if (fault_.empty() && (in_body_ || header_used_ > 0)) fault_ = "the last member is cut short";
     if (fault_.empty() && !meant_.empty()) fault_ = "a member is missing";
     return fault_;
@@ -104,7 +106,13 @@ class ArchiveCheck : public OutputCheck {
   void fail(const std::string& why) {
     if (fault_.empty()) fault_ = "member " + std::to_string(members_ + 1) + ": " + why;
   }
+  // The member before is kept: a margin it broke is a fault now.
+  void settle() {
+    if (fault_.empty()) fault_ = broken_;
+    broken_.clear();
+  }
   void start_body() {
+    settle();
     body_ = parse_archive_header(header_);
     header_used_ = 0;
     if (meant_.empty() || !same_header(body_, meant_.front())) return fail("its header is not the one meant");
@@ -121,6 +129,11 @@ class ArchiveCheck : public OutputCheck {
   void end_body() {
     if (body_.compressed()) {
       if (std::string why = stream_.verdict(); !why.empty()) return fail(why);
+      // DECODE expands the body in place, below itself in one block. A body
+      // that breaks the margin is a fault unless the writer takes it back.
+      if (stream_.lead() + body_.stored_size > uint64_t{body_.expanded_size} + kInPlaceSlack)
+        broken_ = "member " + std::to_string(members_ + 1) +
+                  ": expanded in place, it would overwrite stream bytes not yet read";
       stream_ = StreamCheck();
     } else if (!ahead_.empty()) {
       return fail("its stored body is shorter than the file");
@@ -138,6 +151,7 @@ class ArchiveCheck : public OutputCheck {
   StreamCheck stream_;
   std::vector<uint8_t> ahead_;  // a stored member's contents not yet met in its body
   uint64_t members_ = 0;
+  std::string broken_;  // the margin the last member broke, while it may be taken back
   std::string fault_;
 };
 
