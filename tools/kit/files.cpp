@@ -39,7 +39,7 @@ bool read_file(const std::filesystem::path& path, Bytes& data, std::string& erro
   // Room for a regular file at once, so that the data is not moved as it grows.
   struct stat st;
   if (::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode)) data.reserve(static_cast<size_t>(st.st_size));
-  uint8_t buffer[1 << 16];
+  alignas(4096) uint8_t buffer[1 << 16];  // on a page, where the host copies fastest
   size_t n;
   while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) data.insert(data.end(), buffer, buffer + n);
   bool ok = !std::ferror(f);
