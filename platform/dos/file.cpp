@@ -186,7 +186,7 @@ std::unique_ptr<Stream> Stream::open(const std::string& path, const char* mode, 
   how.create = !r.exists && writes;
   how.executable = is_program_name(r.dos);
   std::optional<detail::DirectoryChange> change;
-  if (how.create) change.emplace(r.host);
+  if (how.create) change.emplace(r.host, r.parent ? &*r.parent : nullptr);
   int fd = -1;
   if (Error e = host::open_file(r.host, how, fd); e != Error::none) return fail(e);
   if (change) change->done();
