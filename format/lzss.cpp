@@ -33,8 +33,8 @@ namespace {
 
 constexpr unsigned kFlagBits = 16;
 // A whole group at most: the flag word and 16 match words, 16 longest matches.
-constexpr size_t kGroupInput = 2 + kFlagBits * 2;
-constexpr size_t kGroupOutput = kFlagBits * kLzssMaxMatch;
+constexpr size_t kGroupInput = kLzssGroupInput;
+constexpr size_t kGroupOutput = kLzssGroupOutput;
 constexpr size_t kOvercopy = 16;  // what a wide copy may read or write past its token
 
 struct Expander {
@@ -170,21 +170,37 @@ size_t free_output(const Expander& s) {
   return unread >= at ? unread - at : 0;
 }
 
-}  // namespace
-
-ExpandResult lzss_expand(const uint8_t* in, size_t in_size, uint8_t* out, size_t room) {
-  Expander s{in, in_size, 0, out, room, 0};
+// Whole groups, while one fits in the input left and in the room: true
+// when the stream stopped for good (`status`: its end token or damage),
+// false when the next group might not fit, at that group's start.
+bool expand_groups(Expander& s, ExpandStatus& status) {
   for (;;) {
     if (s.in_size - s.ip >= kGroupInput + kOvercopy && free_output(s) >= kGroupOutput + kOvercopy) {
-      ExpandStatus status;
-      if (!wide_group(s, status)) return s.stop(status);
+      if (!wide_group(s, status)) return true;
       continue;
     }
     if (s.in_size - s.ip >= kGroupInput && s.room - s.op >= kGroupOutput) {
-      ExpandStatus status;
-      if (!exact_group(s, status)) return s.stop(status);
+      if (!exact_group(s, status)) return true;
       continue;
     }
+    return false;
+  }
+}
+
+}  // namespace
+
+ExpandResult lzss_expand_groups(const uint8_t* in, size_t in_size, uint8_t* out, size_t start, size_t room) {
+  Expander s{in, in_size, 0, out, room, start};
+  ExpandStatus status;
+  if (expand_groups(s, status)) return s.stop(status);
+  return s.stop(s.in_size - s.ip < kGroupInput ? ExpandStatus::input_short : ExpandStatus::output_full);
+}
+
+ExpandResult lzss_expand_at(const uint8_t* in, size_t in_size, uint8_t* out, size_t start, size_t room) {
+  Expander s{in, in_size, 0, out, room, start};
+  for (;;) {
+    ExpandStatus status;
+    if (expand_groups(s, status)) return s.stop(status);
     uint16_t flags;
     if (!s.word(flags)) return s.stop(ExpandStatus::input_short);
     for (unsigned n = 0; n < kFlagBits; ++n, flags = static_cast<uint16_t>(flags << 1)) {
@@ -212,6 +228,10 @@ ExpandResult lzss_expand(const uint8_t* in, size_t in_size, uint8_t* out, size_t
       s.op += length;
     }
   }
+}
+
+ExpandResult lzss_expand(const uint8_t* in, size_t in_size, uint8_t* out, size_t room) {
+  return lzss_expand_at(in, in_size, out, 0, room);
 }
 
 bool read_lzss_header(const uint8_t* file, size_t size, uint32_t& expanded) {

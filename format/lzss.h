@@ -75,3 +75,19 @@ struct ExpandResult {
 // the output block (the in-place layout of archive members): the caller keeps
 // the margin that stops output from overtaking unread input.
 ExpandResult lzss_expand(const uint8_t* in, size_t in_size, uint8_t* out, size_t room);
+
+// As lzss_expand, going on from output already made: out[0, start) holds
+// the stream's output so far (matches may copy from it), the tokens of `in`
+// follow it, and `written` counts from `out`. Expanding a stream piece by
+// piece through a window: start is the history the window keeps.
+ExpandResult lzss_expand_at(const uint8_t* in, size_t in_size, uint8_t* out, size_t start, size_t room);
+
+// The part of lzss_expand_at that needs no care at the edges: whole groups
+// while one fits in the input left (34 bytes) and in the room (1056). Stops
+// at the end token (ok), at damage (bad_distance), or at the start of the
+// first group that might not fit: input_short or output_full there mean
+// "paused", with `consumed` and `written` at that group's start, so that a
+// caller can go on from there once it has more input or room.
+constexpr size_t kLzssGroupInput = 2 + 16 * 2;
+constexpr size_t kLzssGroupOutput = 16 * kLzssMaxMatch;
+ExpandResult lzss_expand_groups(const uint8_t* in, size_t in_size, uint8_t* out, size_t start, size_t room);

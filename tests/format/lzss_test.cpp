@@ -207,6 +207,47 @@ TEST(stream_expand, MatchesTheByteRuleOnRandomStreams) {
   }
 }
 
+// Going on from output already made, as a window does: a stream cut at a
+// group's start and expanded in two pieces gives the bytes of one piece.
+TEST(stream_expand, GoesOnFromOutputAlreadyMade) {
+  std::mt19937 rng(4321);
+  for (int round = 0; round < 200; ++round) {
+    Generated g = generate(rng, 1 + static_cast<int>(rng() % 600), static_cast<int>(rng() % 100), true);
+    Bytes want(g.expanded, kFill);
+    ASSERT_EQ(reference_expand(g.stream.data(), g.stream.size(), want.data(), want.size()).status, ExpandStatus::ok);
+    // The groups' starts, walked as the flags say.
+    std::vector<size_t> groups;
+    for (size_t at = 0; at + 2 <= g.stream.size();) {
+      groups.push_back(at);
+      const unsigned flags = g.stream[at] | g.stream[at + 1] << 8;
+      at += 2;
+      for (int bit = 15; bit >= 0 && at < g.stream.size(); --bit) at += flags >> bit & 1 ? 1 : 2;
+    }
+    const size_t cut = groups[rng() % groups.size()];
+    Bytes got(g.expanded, kFill);
+    const ExpandResult head = lzss_expand(g.stream.data(), cut, got.data(), got.size());
+    ASSERT_EQ(head.consumed, cut);
+    const ExpandResult tail = lzss_expand_at(g.stream.data() + cut, g.stream.size() - cut, got.data(), head.written,
+                                             got.size());
+    const std::string where = "round " + std::to_string(round) + " cut " + std::to_string(cut);
+    EXPECT_EQ(name(tail.status), std::string("ok")) << where;
+    EXPECT_EQ(tail.written, g.expanded) << where;
+    EXPECT_EQ(tail.consumed, g.stream.size() - cut) << where;
+    EXPECT_EQ(first_difference(got, want), "") << where;
+
+    // The whole groups alone pause at a group's start; the rest goes on there.
+    Bytes again(g.expanded, kFill);
+    const ExpandResult fast = lzss_expand_groups(g.stream.data(), g.stream.size(), again.data(), 0, again.size());
+    if (fast.status != ExpandStatus::ok) {
+      ASSERT_NE(std::find(groups.begin(), groups.end(), fast.consumed), groups.end()) << where;
+      const ExpandResult rest = lzss_expand_at(g.stream.data() + fast.consumed, g.stream.size() - fast.consumed,
+                                               again.data(), fast.written, again.size());
+      EXPECT_EQ(name(rest.status), std::string("ok")) << where;
+    }
+    EXPECT_EQ(first_difference(again, want), "") << where;
+  }
+}
+
 // Expansion in place: the stream at the top of the output block. The archive
 // layout leaves 4096 bytes to spare; the tightest layout starts the stream
 // just as far up as the output ever runs ahead of it.
