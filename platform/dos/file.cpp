@@ -163,6 +163,25 @@ std::unique_ptr<Stream> Stream::open(const std::string& path, const char* mode, 
   bool text = m.find('b') == std::string_view::npos;
   bool writes = update || m[0] != 'r';
 
+  // A read goes straight to the entry the lookup would pick first; only when
+  // that is not there, or a link lies on the way, does the lookup walk.
+  if (!writes) {
+    std::string direct;
+    host::Access how;
+    how.read = true;
+    how.no_links = true;
+    int fd = -1;
+    if (first_choice(path, direct) == Error::none && host::open_file(direct, how, fd) == Error::none) {
+      const std::optional<host::Status> st = host::file_status(fd);
+      if (st && !st->directory) {
+        if (error) *error = Error::none;
+        return made(fd, how, text);
+      }
+      host::close_file(fd);
+      if (st) return fail(Error::access_denied);
+    }
+  }
+
   Resolved r;
   if (Error e = resolve(path, r, m[0] != 'r'); e != Error::none) return fail(e);
   if (r.directory) return fail(Error::access_denied);
@@ -190,16 +209,19 @@ std::unique_ptr<Stream> Stream::open(const std::string& path, const char* mode, 
   int fd = -1;
   if (Error e = host::open_file(r.host, how, fd); e != Error::none) return fail(e);
   if (change) change->done();
+  if (error) *error = Error::none;
+  return made(fd, how, text);
+}
 
+std::unique_ptr<Stream> Stream::made(int fd, const host::Access& how, bool text) {
   std::unique_ptr<Stream> s(new Stream());
   s->impl_ = std::make_unique<Impl>();
   s->impl_->fd = fd;
   s->impl_->readable = how.read;
   s->impl_->writable = how.write;
-  s->impl_->append = m[0] == 'a';
+  s->impl_->append = how.append;
   s->impl_->text = text;
   s->impl_->at = how.append ? -1 : 0;  // a new descriptor starts at 0; an append's moves to the end
-  if (error) *error = Error::none;
   return s;
 }
 
@@ -215,12 +237,8 @@ std::unique_ptr<Stream> Stream::open_host_file(const std::string& host_path, Err
   how.read = true;
   int fd = -1;
   if (Error e = host::open_file(host_path, how, fd); e != Error::none) return fail(e);
-  std::unique_ptr<Stream> s(new Stream());
-  s->impl_ = std::make_unique<Impl>();
-  s->impl_->fd = fd;
-  s->impl_->readable = true;
   if (error) *error = Error::none;
-  return s;
+  return made(fd, how, false);
 }
 
 Stream::~Stream() {

@@ -15,6 +15,10 @@
 
 namespace dos {
 
+namespace host {
+struct Access;
+}
+
 class Stream {
  public:
   // Opens `path` (a DOS path) in `mode`; null with `error` set on failure.
@@ -50,6 +54,8 @@ class Stream {
  private:
   friend size_t copy_data(Stream& from, Stream& to, size_t bytes);
   Stream() = default;
+  // The stream of a descriptor just opened so.
+  static std::unique_ptr<Stream> made(int fd, const host::Access& how, bool text);
   struct Impl;
   std::unique_ptr<Impl> impl_;
   bool eof_ = false;

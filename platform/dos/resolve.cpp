@@ -80,21 +80,25 @@ std::optional<detail::Entry> lookup(RealRoot& real_root, const std::string& dir,
 
 namespace detail {
 
-Error visible_entries(const std::string& root, const std::string& dir, std::vector<Entry>& out) {
+Error visible_entries(const std::string& root, const std::string& dir, std::vector<Visible>& out) {
   out.clear();
   RealRoot real_root(root);
-  std::vector<std::string> names;
-  if (Error e = host::list_directory(dir, names); e != Error::none) return e;
+  std::vector<host::Listed> listed;
+  if (Error e = host::list_directory(dir, listed); e != Error::none) return e;
   std::unordered_set<std::string> seen;
-  for (const auto& n : names) {
-    std::string dos = visible_name(n);
+  for (auto& l : listed) {
+    std::string dos = visible_name(l.name);
     if (dos.empty() || seen.count(dos)) continue;
-    Entry e{n, dos, {}};
-    if (inspect(real_root, host::join(dir, n), e.st) != Seen::there) continue;
+    bool directory = l.kind == host::Kind::directory;
+    if (l.kind == host::Kind::link || l.kind == host::Kind::unknown) {
+      host::Status st;
+      if (inspect(real_root, host::join(dir, l.name), st) != Seen::there) continue;
+      directory = st.directory;
+    }
     seen.insert(dos);
-    out.push_back(std::move(e));
+    out.push_back({std::move(l.name), std::move(dos), directory});
   }
-  std::sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return a.dos < b.dos; });
+  std::sort(out.begin(), out.end(), [](const Visible& a, const Visible& b) { return a.dos < b.dos; });
   return Error::none;
 }
 
@@ -117,19 +121,31 @@ std::optional<std::string> dos_directory(const std::string& root, const std::str
 
 }  // namespace detail
 
-Error resolve(const std::string& path, Resolved& out, bool create) {
-  out = Resolved{};
+namespace {
+
+// What a DOS path says before the host is asked: its drive's directory, and
+// its names as written and as DOS names, `..` never climbing above the root.
+struct Written {
+  int drive = 0;
+  std::string root;  // the drive's host directory
+  std::vector<std::string> written, names;
+  std::string dos;   // canonical DOS path
+};
+
+Error parse(const std::string& path, Written& out) {
   if (path_too_long(path)) return Error::path_not_found;
   std::string_view rest;
   int number = drive_prefix(path, rest);
   if (number == 0) number = current_drive();
-  const std::optional<std::string> root = drive_root(drive_letter(number));
+  std::optional<std::string> root = drive_root(drive_letter(number));
   const std::optional<std::string> cwd = current_directory(number);
   if (!root || !cwd) return Error::invalid_drive;
   if (rest.empty()) rest = ".";  // "C:" names the drive's current directory
+  out.drive = number;
+  out.root = std::move(*root);
 
-  // Components as written and as DOS names; `..` never climbs above the root.
-  std::vector<std::string> written, names;
+  auto& written = out.written;
+  auto& names = out.names;
   if (!is_separator(rest[0]))
     for (std::string_view name : components(*cwd)) {
       names.emplace_back(name);
@@ -153,6 +169,29 @@ Error resolve(const std::string& path, Resolved& out, bool create) {
   std::string dos_dir = join_names(names);
   if (path_too_long(dos_dir)) return Error::path_not_found;
   out.dos = std::string(1, drive_letter(number)) + ":" + dos_dir;
+  return Error::none;
+}
+
+}  // namespace
+
+Error first_choice(const std::string& path, std::string& host) {
+  Written w;
+  if (Error e = parse(path, w); e != Error::none) return e;
+  if (w.names.empty()) return Error::file_not_found;
+  host = std::move(w.root);
+  for (size_t i = 0; i < w.names.size(); ++i)
+    host = host::join(host, is_dos_name(w.written[i]) ? w.written[i] : w.names[i]);
+  return Error::none;
+}
+
+Error resolve(const std::string& path, Resolved& out, bool create) {
+  out = Resolved{};
+  Written w;
+  if (Error e = parse(path, w); e != Error::none) return e;
+  const std::vector<std::string>& names = w.names;
+  const std::vector<std::string>& written = w.written;
+  out.dos = std::move(w.dos);
+  const std::string* root = &w.root;
 
   // A drive whose directory is gone holds no path at all.
   RealRoot real_root(*root);

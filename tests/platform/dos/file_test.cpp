@@ -73,6 +73,65 @@ TEST_F(DosFile, OpenErrors) {
   }
 }
 
+// A read opens the entry the lookup picks, whether it goes straight to the
+// spelling as written or has to walk: other spellings, links inside the
+// drive (also a drive whose own directory is reached through one), and
+// links out of it, which stay unseen.
+TEST_F(DosFile, ReadsOpenWhatTheLookupFinds) {
+  TempDir outside;
+  outside.write("secret.txt", "outside");
+  c.write("Games/demo/ReadMe.Txt", "mixed");
+  c.write("twice.txt", "lower");
+  c.write("TWICE.TXT", "upper");
+  c.write("longfile.tex", "cut");
+  c.write("inner/f.txt", "inner");
+  fs::create_directory_symlink(c / "inner", c / "IN");
+  fs::create_symlink(c / "twice.txt", c / "LINK.TXT");
+  fs::create_directory_symlink(outside.path(), c / "OUT");
+  fs::create_symlink(outside / "secret.txt", c / "ESC.TXT");
+  fs::create_directory(c / "DIR");
+  TempDir links;
+  fs::create_directory_symlink(c.path(), links / "drive");
+  dos::configure_drives({{'C', c.str()}, {'D', (links / "drive").string()}}, 'C');
+
+  struct Row {
+    const char* path;
+    const char* read;  // or the error
+    Error error;
+  };
+  const Row rows[] = {
+      {"GAMES\\DEMO\\README.TXT", "mixed", Error::none},
+      {"Games\\demo\\ReadMe.Txt", "mixed", Error::none},
+      {"twice.txt", "lower", Error::none},
+      {"TWICE.TXT", "upper", Error::none},
+      {"Twice.Txt", "upper", Error::none},
+      {"LongFileName.Text", "cut", Error::none},
+      {"IN\\F.TXT", "inner", Error::none},
+      {"in\\f.txt", "inner", Error::none},
+      {"LINK.TXT", "lower", Error::none},
+      {"D:\\GAMES\\DEMO\\README.TXT", "mixed", Error::none},
+      {"D:twice.txt", "lower", Error::none},
+      {"ESC.TXT", "", Error::file_not_found},
+      {"OUT\\SECRET.TXT", "", Error::path_not_found},
+      {"D:\\OUT\\SECRET.TXT", "", Error::path_not_found},
+      {"DIR", "", Error::access_denied},
+      {"dir", "", Error::access_denied},
+      {"TWICE.TXT\\X", "", Error::path_not_found},
+  };
+  for (const Row& row : rows) {
+    for (const char* mode : {"rb", "r"}) {
+      Error e = Error::none;
+      auto s = Stream::open(row.path, mode, &e);
+      EXPECT_EQ(e, row.error) << row.path << " " << mode;
+      if (row.error != Error::none) {
+        EXPECT_EQ(s, nullptr) << row.path << " " << mode;
+      } else if (s) {
+        EXPECT_EQ(read_all(*s, 16), row.read) << row.path << " " << mode;
+      }
+    }
+  }
+}
+
 TEST_F(DosFile, TextModeWritesCarriageReturns) {
   auto w = Stream::open("T.TXT", "wt");
   ASSERT_NE(w, nullptr);
