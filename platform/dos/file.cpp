@@ -163,23 +163,18 @@ std::unique_ptr<Stream> Stream::open(const std::string& path, const char* mode, 
   bool text = m.find('b') == std::string_view::npos;
   bool writes = update || m[0] != 'r';
 
-  // A read goes straight to the entry the lookup would pick first; only when
-  // that is not there, or a link lies on the way, does the lookup walk.
-  if (!writes) {
-    std::string direct;
-    host::Access how;
-    how.read = true;
-    how.no_links = true;
-    int fd = -1;
-    if (first_choice(path, direct) == Error::none && host::open_file(direct, how, fd) == Error::none) {
-      const std::optional<host::Status> st = host::file_status(fd);
-      if (st && !st->directory) {
-        if (error) *error = Error::none;
-        return made(fd, how, text);
-      }
-      host::close_file(fd);
-      if (st) return fail(Error::access_denied);
-    }
+  // A read goes straight to the entry the lookup would pick first, and a new
+  // name spelt in capitals is made straight where the lookup would make it;
+  // only when that is not there (or is, for a new name), or a link lies on
+  // the way, does the lookup walk.
+  {
+    Error quick = Error::none;
+    std::unique_ptr<Stream> s;
+    if (!writes) s = open_first_choice(path, text, quick);
+    else if (m[0] != 'r') s = create_first_choice(path, update, m[0] == 'a', text);
+    if (s && error) *error = Error::none;
+    if (s) return s;
+    if (quick != Error::none) return fail(quick);
   }
 
   Resolved r;
@@ -210,6 +205,47 @@ std::unique_ptr<Stream> Stream::open(const std::string& path, const char* mode, 
   if (Error e = host::open_file(r.host, how, fd); e != Error::none) return fail(e);
   if (change) change->done();
   if (error) *error = Error::none;
+  return made(fd, how, text);
+}
+
+std::unique_ptr<Stream> Stream::open_first_choice(const std::string& path, bool text, Error& error) {
+  FirstChoice choice;
+  host::Access how;
+  how.read = true;
+  how.no_links = true;
+  int fd = -1;
+  if (first_choice(path, choice) != Error::none || host::open_file(choice.host, how, fd) != Error::none)
+    return nullptr;
+  const std::optional<host::Status> st = host::file_status(fd);
+  if (st && !st->directory) return made(fd, how, text);
+  host::close_file(fd);
+  if (st) error = Error::access_denied;
+  return nullptr;
+}
+
+std::unique_ptr<Stream> Stream::create_first_choice(const std::string& path, bool update, bool append,
+                                                    bool text) {
+  FirstChoice choice;
+  if (first_choice(path, choice) != Error::none || !choice.capitals) return nullptr;
+  // The directory as the lookup sees it, and no other spelling of the name in it.
+  const std::string dir = host::parent(choice.host);
+  const std::optional<host::Status> st = host::link_status(dir);
+  std::vector<std::string> others;
+  if (!st || !st->directory || !detail::other_spellings(dir, host::base_name(choice.host), others, &*st) ||
+      !others.empty())
+    return nullptr;
+  host::Access how;
+  how.read = update;
+  how.write = true;
+  how.append = append;
+  // The capital spelling itself is asked for here: the create fails when anything holds it.
+  how.create = true;
+  how.no_links = true;
+  how.executable = is_program_name(choice.dos);
+  detail::DirectoryChange change(choice.host, &*st);
+  int fd = -1;
+  if (host::open_file(choice.host, how, fd) != Error::none) return nullptr;
+  change.done();
   return made(fd, how, text);
 }
 

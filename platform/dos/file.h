@@ -54,6 +54,10 @@ class Stream {
  private:
   friend size_t copy_data(Stream& from, Stream& to, size_t bytes);
   Stream() = default;
+  // Fast paths of open(): null when the walk must tell (or, for a read of a
+  // directory, when `error` tells).
+  static std::unique_ptr<Stream> open_first_choice(const std::string& path, bool text, Error& error);
+  static std::unique_ptr<Stream> create_first_choice(const std::string& path, bool update, bool append, bool text);
   // The stream of a descriptor just opened so.
   static std::unique_ptr<Stream> made(int fd, const host::Access& how, bool text);
   struct Impl;

@@ -174,13 +174,18 @@ Error parse(const std::string& path, Written& out) {
 
 }  // namespace
 
-Error first_choice(const std::string& path, std::string& host) {
+Error first_choice(const std::string& path, FirstChoice& out) {
   Written w;
   if (Error e = parse(path, w); e != Error::none) return e;
   if (w.names.empty()) return Error::file_not_found;
-  host = std::move(w.root);
-  for (size_t i = 0; i < w.names.size(); ++i)
-    host = host::join(host, is_dos_name(w.written[i]) ? w.written[i] : w.names[i]);
+  out.host = std::move(w.root);
+  for (size_t i = 0; i < w.names.size(); ++i) {
+    const bool as_written = is_dos_name(w.written[i]);
+    if (out.host.back() != '/') out.host += '/';
+    out.host += as_written ? w.written[i] : w.names[i];
+    out.capitals = !as_written || w.written[i] == w.names[i];
+  }
+  out.dos = std::move(w.dos);
   return Error::none;
 }
 

@@ -39,7 +39,12 @@ Error resolve(const std::string& path, Resolved& out, bool create = false);
 // name as it is written, or in capitals where that is no DOS name. When no
 // link lies on the way and the entry is there (host::Access::no_links opens
 // it so), it is the entry resolve() finds; else resolve() tells.
-Error first_choice(const std::string& path, std::string& host);
+struct FirstChoice {
+  std::string host;
+  std::string dos;        // canonical DOS path
+  bool capitals = false;  // the last name is spelt as DOS stores it
+};
+Error first_choice(const std::string& path, FirstChoice& out);
 
 // resolve() of a path that must name a directory: path_not_found when it
 // names nothing or a file.

@@ -132,6 +132,58 @@ TEST_F(DosFile, ReadsOpenWhatTheLookupFinds) {
   }
 }
 
+// A write makes a new name in capitals where the lookup would make it, or
+// opens the entry the lookup picks: another spelling, the capital one, one
+// reached through a link inside the drive; never one through a link out of
+// it, a directory or a read-only file.
+TEST_F(DosFile, WritesMakeOrOpenWhatTheLookupFinds) {
+  TempDir outside;
+  c.write("SUB/old.txt", "old");
+  c.write("SUB/HERE.TXT", "here");
+  c.write("SUB/RO.TXT", "keep");
+  fs::permissions(c / "SUB/RO.TXT", fs::perms::owner_write, fs::perm_options::remove);
+  fs::create_directory(c / "SUB/DIR");
+  fs::create_directory_symlink(c / "SUB", c / "LSUB");
+  fs::create_directory_symlink(outside.path(), c / "OUT");
+  fs::create_symlink(outside / "far.txt", c / "SUB/FAR.TXT");
+
+  struct Row {
+    const char* path;
+    const char* mode;
+    Error error;
+    const char* host;  // the file that holds the bytes written, below C:
+  };
+  const Row rows[] = {
+      {"SUB\\NEW.TXT", "wb", Error::none, "SUB/NEW.TXT"},
+      {"sub\\new2.txt", "wb+", Error::none, "SUB/NEW2.TXT"},
+      {"SUB\\NEW3.TXT", "ab", Error::none, "SUB/NEW3.TXT"},
+      {"SUB\\OLD.TXT", "wb", Error::none, "SUB/old.txt"},
+      {"SUB\\HERE.TXT", "wb", Error::none, "SUB/HERE.TXT"},
+      {"LSUB\\NEW4.TXT", "wb", Error::none, "SUB/NEW4.TXT"},
+      {"SUB\\RO.TXT", "wb", Error::access_denied, nullptr},
+      {"SUB\\DIR", "wb", Error::access_denied, nullptr},
+      {"SUB\\FAR.TXT", "wb", Error::access_denied, nullptr},
+      {"OUT\\NEW.TXT", "wb", Error::path_not_found, nullptr},
+      {"SUB\\HERE.TXT\\X.TXT", "wb", Error::path_not_found, nullptr},
+  };
+  for (const Row& row : rows) {
+    Error e = Error::none;
+    auto s = Stream::open(row.path, row.mode, &e);
+    EXPECT_EQ(e, row.error) << row.path << " " << row.mode;
+    if (!row.host) {
+      EXPECT_EQ(s, nullptr) << row.path;
+      continue;
+    }
+    ASSERT_NE(s, nullptr) << row.path;
+    EXPECT_EQ(s->write("new", 3), 3u);
+    EXPECT_TRUE(s->close());
+    EXPECT_EQ(c.read(row.host), "new") << row.path;
+  }
+  EXPECT_FALSE(fs::exists(c / "SUB/OLD.TXT")) << "the other spelling was written, not a second file";
+  EXPECT_EQ(c.read("SUB/RO.TXT"), "keep");
+  EXPECT_TRUE(fs::is_empty(outside.path()));
+}
+
 TEST_F(DosFile, TextModeWritesCarriageReturns) {
   auto w = Stream::open("T.TXT", "wt");
   ASSERT_NE(w, nullptr);
