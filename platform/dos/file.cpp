@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <string_view>
@@ -35,14 +36,47 @@ constexpr size_t kLargeBuffer = 256 * 1024;
 // the speed of copies to and from memory that does not, so every buffer of a
 // stream starts on one.
 constexpr size_t kPage = 4096;
+
+// Buffers of the default size, kept for the next stream: a copy of many
+// small files opens two streams a file, and a block this large, given back
+// to the C library, makes it tidy its whole heap each time. The keeper
+// lives on to the end of the process, so that a stream closed as the
+// program ends still has it.
+constexpr size_t kKeptBuffers = 4;
+struct KeptBuffers {
+  std::mutex lock;
+  std::vector<char*> free;
+};
+KeptBuffers& kept() {
+  static KeptBuffers* k = new KeptBuffers;
+  return *k;
+}
+
 struct FreeBuffer {
-  void operator()(char* p) const { std::free(p); }
+  size_t size = 0;
+  void operator()(char* p) const {
+    if (size == kBufferSize) {
+      KeptBuffers& k = kept();
+      std::lock_guard<std::mutex> hold(k.lock);
+      if (k.free.size() < kKeptBuffers) return k.free.push_back(p);
+    }
+    std::free(p);
+  }
 };
 using Buffer = std::unique_ptr<char[], FreeBuffer>;
 Buffer page_aligned(size_t size) {
+  if (size == kBufferSize) {
+    KeptBuffers& k = kept();
+    std::lock_guard<std::mutex> hold(k.lock);
+    if (!k.free.empty()) {
+      char* p = k.free.back();
+      k.free.pop_back();
+      return Buffer(p, FreeBuffer{size});
+    }
+  }
   char* p = static_cast<char*>(std::aligned_alloc(kPage, (size + kPage - 1) / kPage * kPage));
   if (!p) throw std::bad_alloc();
-  return Buffer(p);
+  return Buffer(p, FreeBuffer{size});
 }
 
 // A write the host refused: for want of space, or else a write fault.

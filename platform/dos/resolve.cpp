@@ -1,7 +1,6 @@
 #include "platform/dos/resolve.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "platform/dos/drives.h"
 #include "platform/dos/host.h"
@@ -85,20 +84,32 @@ Error visible_entries(const std::string& root, const std::string& dir, std::vect
   RealRoot real_root(root);
   std::vector<host::Listed> listed;
   if (Error e = host::list_directory(dir, listed); e != Error::none) return e;
-  std::unordered_set<std::string> seen;
+  // By DOS name, and among the spellings of one name in the host's order, so
+  // that the first of them that is there stands for it.
+  std::vector<Visible> all;
+  all.reserve(listed.size());
+  std::vector<host::Kind> kinds;
   for (auto& l : listed) {
     std::string dos = visible_name(l.name);
-    if (dos.empty() || seen.count(dos)) continue;
-    bool directory = l.kind == host::Kind::directory;
-    if (l.kind == host::Kind::link || l.kind == host::Kind::unknown) {
-      host::Status st;
-      if (inspect(real_root, host::join(dir, l.name), st) != Seen::there) continue;
-      directory = st.directory;
-    }
-    seen.insert(dos);
-    out.push_back({std::move(l.name), std::move(dos), directory});
+    if (dos.empty()) continue;
+    all.push_back({std::move(l.name), std::move(dos), l.kind == host::Kind::directory});
+    kinds.push_back(l.kind);
   }
-  std::sort(out.begin(), out.end(), [](const Visible& a, const Visible& b) { return a.dos < b.dos; });
+  std::vector<size_t> order(all.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  auto by_name = [&](size_t a, size_t b) { return all[a].dos < all[b].dos; };
+  if (!std::is_sorted(order.begin(), order.end(), by_name)) std::stable_sort(order.begin(), order.end(), by_name);
+  out.reserve(all.size());
+  for (size_t i : order) {
+    Visible& v = all[i];
+    if (!out.empty() && out.back().dos == v.dos) continue;
+    if (kinds[i] == host::Kind::link || kinds[i] == host::Kind::unknown) {
+      host::Status st;
+      if (inspect(real_root, host::join(dir, v.host), st) != Seen::there) continue;
+      v.directory = st.directory;
+    }
+    out.push_back(std::move(v));
+  }
   return Error::none;
 }
 
@@ -132,6 +143,17 @@ struct Written {
   std::string dos;   // canonical DOS path
 };
 
+// Calls `take` with each name of `path` between its separators.
+template <class Take>
+void for_each_name(std::string_view path, Take take) {
+  size_t start = 0;
+  for (size_t i = 0; i <= path.size(); ++i) {
+    if (i < path.size() && !is_separator(path[i])) continue;
+    if (i > start) take(path.substr(start, i - start));
+    start = i + 1;
+  }
+}
+
 Error parse(const std::string& path, Written& out) {
   if (path_too_long(path)) return Error::path_not_found;
   std::string_view rest;
@@ -146,29 +168,42 @@ Error parse(const std::string& path, Written& out) {
 
   auto& written = out.written;
   auto& names = out.names;
+  // A path of 63 characters holds at most 32 names; most hold a few.
+  constexpr size_t kFewNames = 8;
+  written.reserve(kFewNames);
+  names.reserve(kFewNames);
   if (!is_separator(rest[0]))
-    for (std::string_view name : components(*cwd)) {
+    for_each_name(*cwd, [&](std::string_view name) {
       names.emplace_back(name);
       written.emplace_back(name);
-    }
-  for (std::string_view part : components(rest)) {
-    if (part == ".") continue;
+    });
+  bool valid = true;
+  for_each_name(rest, [&](std::string_view part) {
+    if (!valid || part == ".") return;
     if (part == "..") {
       if (!names.empty()) {
         names.pop_back();
         written.pop_back();
       }
-      continue;
+      return;
     }
     std::string name = dos_name(part);
-    if (name.empty()) return Error::path_not_found;
+    valid = !name.empty();
     names.push_back(std::move(name));
     written.emplace_back(part);
-  }
+  });
+  if (!valid) return Error::path_not_found;
 
-  std::string dos_dir = join_names(names);
-  if (path_too_long(dos_dir)) return Error::path_not_found;
-  out.dos = std::string(1, drive_letter(number)) + ":" + dos_dir;
+  // "C:" and the directory as DOS spells it, "\\" for the root.
+  out.dos.reserve(2 + kMaxPath + 1);
+  out.dos += drive_letter(number);
+  out.dos += ':';
+  if (names.empty()) out.dos += '\\';
+  for (const std::string& name : names) {
+    out.dos += '\\';
+    out.dos += name;
+  }
+  if (path_too_long(std::string_view(out.dos).substr(2))) return Error::path_not_found;
   return Error::none;
 }
 

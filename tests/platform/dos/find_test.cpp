@@ -71,15 +71,18 @@ TEST_F(DosFind, LinksShowAsWhatTheyPointTo) {
   fs::create_directory_symlink(c / "SUB", c / "LSUB");
   fs::create_symlink(outside / "far.txt", c / "FAR.TXT");
   fs::create_directory_symlink(outside.path(), c / "FARDIR");
+  c.write("fardir", "near");  // after the link out in name order, so it stands for the name
 
-  EXPECT_EQ(found("*.*"), "FILE.TXT LINK.TXT ZED.TXT");
-  EXPECT_EQ(found("*.*", dos::attr_directory), "FILE.TXT LINK.TXT LSUB SUB ZED.TXT");
+  EXPECT_EQ(found("*.*"), "FARDIR FILE.TXT LINK.TXT ZED.TXT");
+  EXPECT_EQ(found("*.*", dos::attr_directory), "FARDIR FILE.TXT LINK.TXT LSUB SUB ZED.TXT");
   EXPECT_EQ(found("LSUB\\*.*"), "IN.TXT");
 
   dos::FindData data;
   ASSERT_EQ(dos::find_first("LINK.TXT", 0, data), Error::none);
   EXPECT_EQ(data.size(), 5u);
   EXPECT_EQ(data.attributes(), dos::attr_archive | dos::attr_read_only);
+  ASSERT_EQ(dos::find_first("FARDIR", 0, data), Error::none);
+  EXPECT_EQ(data.size(), 4u);
   ASSERT_EQ(dos::find_first("LSUB", dos::attr_directory, data), Error::none);
   EXPECT_EQ(data.size(), 0u);
   EXPECT_EQ(data.attributes(), dos::attr_directory);
