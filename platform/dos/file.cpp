@@ -198,9 +198,10 @@ std::unique_ptr<Stream> Stream::open(const std::string& path, const char* mode, 
   bool writes = update || m[0] != 'r';
 
   // A read goes straight to the entry the lookup would pick first, and a new
-  // name spelt in capitals is made straight where the lookup would make it;
-  // only when that is not there (or is, for a new name), or a link lies on
-  // the way, does the lookup walk.
+  // name spelt in capitals is made straight where the lookup would make it.
+  // Whenever that does not work out (no such entry, the new name held
+  // already or spelt otherwise in the directory, a link on the way), the
+  // lookup walks and decides.
   {
     Error quick = Error::none;
     std::unique_ptr<Stream> s;

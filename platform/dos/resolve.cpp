@@ -136,11 +136,11 @@ namespace {
 
 // What a DOS path says before the host is asked: its drive's directory, and
 // its names as written and as DOS names, `..` never climbing above the root.
+// The views point into the path, the drive's current directory and `dos`.
 struct Written {
-  int drive = 0;
-  std::string root;  // the drive's host directory
-  std::vector<std::string> written, names;
-  std::string dos;   // canonical DOS path
+  const std::string* root = nullptr;  // the drive's host directory
+  std::string dos;                    // canonical DOS path, "C:\\GAMES\\FILE.TXT"
+  std::vector<std::string_view> written, names;
 };
 
 // Calls `take` with each name of `path` between its separators.
@@ -159,50 +159,49 @@ Error parse(const std::string& path, Written& out) {
   std::string_view rest;
   int number = drive_prefix(path, rest);
   if (number == 0) number = current_drive();
-  std::optional<std::string> root = drive_root(drive_letter(number));
-  const std::optional<std::string> cwd = current_directory(number);
-  if (!root || !cwd) return Error::invalid_drive;
+  out.root = detail::root_of(number);
+  const std::string* cwd = detail::cwd_of(number);
+  if (!out.root || !cwd) return Error::invalid_drive;
   if (rest.empty()) rest = ".";  // "C:" names the drive's current directory
-  out.drive = number;
-  out.root = std::move(*root);
 
+  // `dos` never grows past this while the names are read (the current
+  // directory and the path, each at most 63 characters, and a separator for
+  // each name), so the views into it stay put.
+  constexpr size_t kMostRead = 2 + 2 * (kMaxPath + 1) + kMaxPath;
+  out.dos.reserve(kMostRead);
+  out.dos += drive_letter(number);
+  out.dos += ':';
   auto& written = out.written;
   auto& names = out.names;
   // A path of 63 characters holds at most 32 names; most hold a few.
   constexpr size_t kFewNames = 8;
   written.reserve(kFewNames);
   names.reserve(kFewNames);
-  if (!is_separator(rest[0]))
-    for_each_name(*cwd, [&](std::string_view name) {
-      names.emplace_back(name);
-      written.emplace_back(name);
-    });
+  auto add = [&](std::string_view as_written, std::string_view name) {
+    out.dos += '\\';
+    const size_t at = out.dos.size();
+    out.dos += name;
+    names.push_back(std::string_view(out.dos).substr(at));
+    written.push_back(as_written);
+  };
+  if (!is_separator(rest[0])) for_each_name(*cwd, [&](std::string_view name) { add(name, name); });
   bool valid = true;
   for_each_name(rest, [&](std::string_view part) {
     if (!valid || part == ".") return;
     if (part == "..") {
       if (!names.empty()) {
+        out.dos.resize(static_cast<size_t>(names.back().data() - out.dos.data()) - 1);
         names.pop_back();
         written.pop_back();
       }
       return;
     }
-    std::string name = dos_name(part);
+    const std::string name = dos_name(part);
     valid = !name.empty();
-    names.push_back(std::move(name));
-    written.emplace_back(part);
+    add(part, name);
   });
   if (!valid) return Error::path_not_found;
-
-  // "C:" and the directory as DOS spells it, "\\" for the root.
-  out.dos.reserve(2 + kMaxPath + 1);
-  out.dos += drive_letter(number);
-  out.dos += ':';
   if (names.empty()) out.dos += '\\';
-  for (const std::string& name : names) {
-    out.dos += '\\';
-    out.dos += name;
-  }
   if (path_too_long(std::string_view(out.dos).substr(2))) return Error::path_not_found;
   return Error::none;
 }
@@ -213,7 +212,8 @@ Error first_choice(const std::string& path, FirstChoice& out) {
   Written w;
   if (Error e = parse(path, w); e != Error::none) return e;
   if (w.names.empty()) return Error::file_not_found;
-  out.host = std::move(w.root);
+  out.host.reserve(w.root->size() + w.dos.size());
+  out.host = *w.root;
   for (size_t i = 0; i < w.names.size(); ++i) {
     const bool as_written = is_dos_name(w.written[i]);
     if (out.host.back() != '/') out.host += '/';
@@ -228,12 +228,12 @@ Error resolve(const std::string& path, Resolved& out, bool create) {
   out = Resolved{};
   Written w;
   if (Error e = parse(path, w); e != Error::none) return e;
-  const std::vector<std::string>& names = w.names;
-  const std::vector<std::string>& written = w.written;
+  std::vector<std::string> names(w.names.begin(), w.names.end());
+  std::vector<std::string> written(w.written.begin(), w.written.end());
   out.dos = std::move(w.dos);
-  const std::string* root = &w.root;
+  const std::string* root = w.root;
 
-  // A drive whose directory is gone holds no path at all.
+// A drive whose directory is gone holds no path at all.
   RealRoot real_root(*root);
   if (names.empty() && real_root.get().empty()) return Error::path_not_found;
   std::string hostp = *root;
