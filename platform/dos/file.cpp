@@ -79,6 +79,53 @@ Buffer page_aligned(size_t size) {
   return Buffer(p, FreeBuffer{size});
 }
 
+// The directories that holds keep open, the one used last at the back.
+constexpr size_t kHeldDirectories = 2;
+struct Held {
+  std::string dir;  // host path
+  int fd = -1;
+  uint64_t device = 0, inode = 0;
+};
+struct Holds {
+  int count = 0;
+  std::vector<Held> dirs;
+};
+Holds& holds() {
+  static Holds h;
+  return h;
+}
+
+// The descriptor of host directory `dir` while a hold lives and `seen`, its
+// status just had from its path, is of the directory held; -1 otherwise.
+int held_directory(const std::string& dir, const host::Status& seen) {
+  Holds& h = holds();
+  if (h.count == 0) return -1;
+  auto it = std::find_if(h.dirs.begin(), h.dirs.end(), [&](const Held& d) { return d.dir == dir; });
+  if (it != h.dirs.end()) {
+    Held held = std::move(*it);
+    h.dirs.erase(it);
+    if (held.device != seen.device || held.inode != seen.inode) {
+      host::close_file(held.fd);
+      return -1;
+    }
+    h.dirs.push_back(std::move(held));
+    return h.dirs.back().fd;
+  }
+  int fd = -1;
+  if (host::open_directory(dir, fd) != Error::none) return -1;
+  const std::optional<host::Status> st = host::file_status(fd);
+  if (!st || !host::same_file(*st, seen)) {
+    host::close_file(fd);
+    return -1;
+  }
+  if (h.dirs.size() == kHeldDirectories) {
+    host::close_file(h.dirs.front().fd);
+    h.dirs.erase(h.dirs.begin());
+  }
+  h.dirs.push_back({dir, fd, st->device, st->inode});
+  return fd;
+}
+
 // A write the host refused: for want of space, or else a write fault.
 Error write_error(Error host_error) { return host_error == Error::disk_full ? host_error : Error::write_fault; }
 
@@ -277,11 +324,27 @@ std::unique_ptr<Stream> Stream::create_first_choice(const std::string& path, boo
   how.create = true;
   how.no_links = true;
   how.executable = is_program_name(choice.dos);
+  const int dir_fd = held_directory(dir, *st);
   detail::DirectoryChange change(choice.host, &*st);
   int fd = -1;
   if (host::open_file(choice.host, how, fd) != Error::none) return nullptr;
-  change.done();
+  // The directory's stamp after the change, from the descriptor of the
+  // directory that the path named just now. Had the path come to name
+  // another since, that stamp is not the other's, and the next lookup
+  // reads the other anew.
+  std::optional<host::Status> after;
+  if (dir_fd >= 0) after = host::file_status(dir_fd);
+  change.done(after ? &*after : nullptr);
   return made(fd, how, text);
+}
+
+DirectoryHold::DirectoryHold() { ++holds().count; }
+
+DirectoryHold::~DirectoryHold() {
+  Holds& h = holds();
+  if (--h.count > 0) return;
+  for (const Held& d : h.dirs) host::close_file(d.fd);
+  h.dirs.clear();
 }
 
 std::unique_ptr<Stream> Stream::made(int fd, const host::Access& how, bool text) {

@@ -66,6 +66,20 @@ class Stream {
   Error error_ = Error::none;
 };
 
+// While one lives, the directories that open() makes new files in are
+// kept open, each opened once, and what this layer remembers of such a
+// directory is brought up to date after each new file by its descriptor
+// rather than by its path. Each file is still looked up and made by path. A
+// statement that makes many files in one directory holds one for its
+// length; every descriptor is closed when the last hold ends.
+class DirectoryHold {
+ public:
+  DirectoryHold();
+  ~DirectoryHold();
+  DirectoryHold(const DirectoryHold&) = delete;
+  DirectoryHold& operator=(const DirectoryHold&) = delete;
+};
+
 // Moves up to `bytes` from `from`, at its position, to `to`, as read() and
 // then write() of the same count would, but between binary streams without a
 // buffer of the caller's: the host reads them straight into the output's

@@ -212,29 +212,46 @@ Error free_bytes(const std::string& path, uint64_t& bytes) {
 
 // --- Open files, by descriptor
 
-Error open_file(const std::string& path, const Access& how, int& fd) {
+namespace {
+
+int open_flags(const Access& how) {
   int flags = O_CLOEXEC | (how.read && how.write ? O_RDWR : how.write ? O_WRONLY : O_RDONLY);
   if (how.truncate) flags |= O_TRUNC;
   if (how.append) flags |= O_APPEND;
   if (how.create) flags |= O_CREAT | O_EXCL | O_NOFOLLOW;
-  const mode_t perms = how.executable ? 0777 : 0666;
-  if (how.no_links) {
-    // A host without openat2, or one whose sandbox refuses it, is told once.
-    static std::atomic<bool> refused{false};
-    if (refused) return Error::invalid_function;
-    open_how links{};
-    links.flags = static_cast<uint64_t>(flags);
-    links.mode = how.create ? perms : 0;
-    links.resolve = RESOLVE_NO_SYMLINKS;
-    fd = static_cast<int>(retried([&] { return ::syscall(SYS_openat2, AT_FDCWD, path.c_str(), &links, sizeof links); }));
-    if (fd < 0 && (errno == ENOSYS || errno == EPERM || errno == E2BIG)) {
-      refused = true;
-      return Error::invalid_function;
-    }
-  } else {
-    fd = retried([&] { return ::open(path.c_str(), flags, perms); });
+  return flags;
+}
+
+mode_t open_mode(const Access& how) { return how.executable ? 0777 : 0666; }
+
+// openat2 with no link on the way.
+Error open_without_links(const std::string& path, int flags, mode_t mode, int& fd) {
+  // A host without openat2, or one whose sandbox refuses it, is told once.
+  static std::atomic<bool> refused{false};
+  if (refused) return Error::invalid_function;
+  open_how links{};
+  links.flags = static_cast<uint64_t>(flags);
+  links.mode = (flags & O_CREAT) ? mode : 0;
+  links.resolve = RESOLVE_NO_SYMLINKS;
+  fd = static_cast<int>(retried([&] { return ::syscall(SYS_openat2, AT_FDCWD, path.c_str(), &links, sizeof links); }));
+  if (fd < 0 && (errno == ENOSYS || errno == EPERM || errno == E2BIG)) {
+    refused = true;
+    return Error::invalid_function;
   }
   return fd < 0 ? from_errno(errno, Error::path_not_found) : Error::none;
+}
+
+}  // namespace
+
+Error open_file(const std::string& path, const Access& how, int& fd) {
+  const int flags = open_flags(how);
+  if (how.no_links) return open_without_links(path, flags, open_mode(how), fd);
+  fd = retried([&] { return ::open(path.c_str(), flags, open_mode(how)); });
+  return fd < 0 ? from_errno(errno, Error::path_not_found) : Error::none;
+}
+
+Error open_directory(const std::string& path, int& fd) {
+  return open_without_links(path, O_PATH | O_DIRECTORY | O_CLOEXEC, 0, fd);
 }
 
 int64_t read_some(int fd, std::span<char> first, std::span<char> second) {

@@ -115,6 +115,10 @@ struct Access {
 // The descriptor in `fd`; closed when the process runs another program.
 Error open_file(const std::string& path, const Access& how, int& fd);
 
+// A directory opened only to be held and asked for its status (no_links
+// holds for its path).
+Error open_directory(const std::string& path, int& fd);
+
 // Reads into `first` and then `second` (which may be empty): the bytes read,
 // 0 at the end of the file, -1 when the host refused.
 int64_t read_some(int fd, std::span<char> first, std::span<char> second = {});

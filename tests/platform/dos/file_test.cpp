@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "drive_fixture.h"
@@ -182,6 +184,46 @@ TEST_F(DosFile, WritesMakeOrOpenWhatTheLookupFinds) {
   EXPECT_FALSE(fs::exists(c / "SUB/OLD.TXT")) << "the other spelling was written, not a second file";
   EXPECT_EQ(c.read("SUB/RO.TXT"), "keep");
   EXPECT_TRUE(fs::is_empty(outside.path()));
+}
+
+int open_descriptors() {
+  int n = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++n;
+  return n;
+}
+
+// Under a hold, what this layer remembers of a directory it makes files in
+// still follows every change, and a directory that its path no longer names
+// is not the one used; no descriptor outlives the last hold.
+TEST_F(DosFile, HeldDirectoriesFollowChangesAndCloseAtTheEnd) {
+  fs::create_directory(c / "SUB");
+  const int before = open_descriptors();
+  auto write = [](const char* path) {
+    auto s = Stream::open(path, "wb");
+    return s && s->write("new", 3) == 3 && s->close();
+  };
+  {
+    dos::DirectoryHold hold;
+    dos::DirectoryHold inner;  // holds nest
+    ASSERT_TRUE(write("SUB\\A.TXT"));
+    // A change in the same clock tick as the last look may leave the
+    // directory's times as they were on hosts without fine-grained ones.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    c.write("SUB/later.txt", "");
+    ASSERT_TRUE(write("SUB\\LATER.TXT"));
+    EXPECT_EQ(c.read("SUB/later.txt"), "new");
+    EXPECT_FALSE(fs::exists(c / "SUB/LATER.TXT"));
+
+    fs::rename(c / "SUB", c / "OLD");
+    fs::create_directory(c / "SUB");
+    c.write("SUB/b.txt", "");
+    ASSERT_TRUE(write("SUB\\B.TXT"));
+    ASSERT_TRUE(write("SUB\\C.TXT"));
+    EXPECT_EQ(c.read("SUB/b.txt"), "new");
+    EXPECT_EQ(c.read("SUB/C.TXT"), "new");
+    EXPECT_FALSE(fs::exists(c / "OLD/C.TXT"));
+  }
+  EXPECT_EQ(open_descriptors(), before);
 }
 
 TEST_F(DosFile, TextModeWritesCarriageReturns) {
