@@ -323,7 +323,7 @@ std::unique_ptr<Stream> Stream::create_first_choice(const std::string& path, boo
   // The capital spelling itself is asked for here: the create fails when anything holds it.
   how.create = true;
   how.no_links = true;
-  how.executable = is_program_name(choice.dos);
+  how.executable = is_program_name(choice.host);  // its last name is the DOS name
   const int dir_fd = held_directory(dir, *st);
   detail::DirectoryChange change(choice.host, &*st);
   int fd = -1;

@@ -1,6 +1,7 @@
 #include "platform/dos/resolve.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/dos/drives.h"
 #include "platform/dos/host.h"
@@ -137,10 +138,26 @@ namespace {
 // What a DOS path says before the host is asked: its drive's directory, and
 // its names as written and as DOS names, `..` never climbing above the root.
 // The views point into the path, the drive's current directory and `dos`.
+// `dos` never grows past kMostRead while the names are read (the current
+// directory and the path, each at most 63 characters, and a separator for
+// each name).
+constexpr size_t kMostRead = 2 + 2 * (kMaxPath + 1) + kMaxPath;
 struct Written {
   const std::string* root = nullptr;  // the drive's host directory
-  std::string dos;                    // canonical DOS path, "C:\\GAMES\\FILE.TXT"
+  char dos[kMostRead];                // canonical DOS path, "C:\\GAMES\\FILE.TXT"
+  size_t dos_size = 0;
   std::vector<std::string_view> written, names;
+  bool overflow = false;  // a current directory longer than DOS allows
+
+  std::string_view dos_path() const { return {dos, dos_size}; }
+  void append(std::string_view text) {
+    if (dos_size + text.size() > kMostRead) {
+      overflow = true;
+      return;
+    }
+    std::memcpy(dos + dos_size, text.data(), text.size());
+    dos_size += text.size();
+  }
 };
 
 // Calls `take` with each name of `path` between its separators.
@@ -164,13 +181,8 @@ Error parse(const std::string& path, Written& out) {
   if (!out.root || !cwd) return Error::invalid_drive;
   if (rest.empty()) rest = ".";  // "C:" names the drive's current directory
 
-  // `dos` never grows past this while the names are read (the current
-  // directory and the path, each at most 63 characters, and a separator for
-  // each name), so the views into it stay put.
-  constexpr size_t kMostRead = 2 + 2 * (kMaxPath + 1) + kMaxPath;
-  out.dos.reserve(kMostRead);
-  out.dos += drive_letter(number);
-  out.dos += ':';
+  const char drive[] = {drive_letter(number), ':'};
+  out.append({drive, 2});
   auto& written = out.written;
   auto& names = out.names;
   // A path of 63 characters holds at most 32 names; most hold a few.
@@ -178,10 +190,10 @@ Error parse(const std::string& path, Written& out) {
   written.reserve(kFewNames);
   names.reserve(kFewNames);
   auto add = [&](std::string_view as_written, std::string_view name) {
-    out.dos += '\\';
-    const size_t at = out.dos.size();
-    out.dos += name;
-    names.push_back(std::string_view(out.dos).substr(at));
+    out.append("\\");
+    const size_t at = out.dos_size;
+    out.append(name);
+    names.push_back(out.dos_path().substr(at));
     written.push_back(as_written);
   };
   if (!is_separator(rest[0])) for_each_name(*cwd, [&](std::string_view name) { add(name, name); });
@@ -190,7 +202,7 @@ Error parse(const std::string& path, Written& out) {
     if (!valid || part == ".") return;
     if (part == "..") {
       if (!names.empty()) {
-        out.dos.resize(static_cast<size_t>(names.back().data() - out.dos.data()) - 1);
+        out.dos_size = static_cast<size_t>(names.back().data() - out.dos) - 1;
         names.pop_back();
         written.pop_back();
       }
@@ -200,9 +212,9 @@ Error parse(const std::string& path, Written& out) {
     valid = !name.empty();
     add(part, name);
   });
-  if (!valid) return Error::path_not_found;
-  if (names.empty()) out.dos += '\\';
-  if (path_too_long(std::string_view(out.dos).substr(2))) return Error::path_not_found;
+  if (!valid || out.overflow) return Error::path_not_found;
+  if (names.empty()) out.append("\\");
+  if (path_too_long(out.dos_path().substr(2))) return Error::path_not_found;
   return Error::none;
 }
 
@@ -212,7 +224,7 @@ Error first_choice(const std::string& path, FirstChoice& out) {
   Written w;
   if (Error e = parse(path, w); e != Error::none) return e;
   if (w.names.empty()) return Error::file_not_found;
-  out.host.reserve(w.root->size() + w.dos.size());
+  out.host.reserve(w.root->size() + w.dos_size);
   out.host = *w.root;
   for (size_t i = 0; i < w.names.size(); ++i) {
     const bool as_written = is_dos_name(w.written[i]);
@@ -220,7 +232,6 @@ Error first_choice(const std::string& path, FirstChoice& out) {
     out.host += as_written ? w.written[i] : w.names[i];
     out.capitals = !as_written || w.written[i] == w.names[i];
   }
-  out.dos = std::move(w.dos);
   return Error::none;
 }
 
@@ -230,7 +241,7 @@ Error resolve(const std::string& path, Resolved& out, bool create) {
   if (Error e = parse(path, w); e != Error::none) return e;
   std::vector<std::string> names(w.names.begin(), w.names.end());
   std::vector<std::string> written(w.written.begin(), w.written.end());
-  out.dos = std::move(w.dos);
+  out.dos = w.dos_path();
   const std::string* root = w.root;
 
 // A drive whose directory is gone holds no path at all.

@@ -41,7 +41,6 @@ Error resolve(const std::string& path, Resolved& out, bool create = false);
 // it so), it is the entry resolve() finds; else resolve() tells.
 struct FirstChoice {
   std::string host;
-  std::string dos;        // canonical DOS path
   bool capitals = false;  // the last name is spelt as DOS stores it
 };
 Error first_choice(const std::string& path, FirstChoice& out);
