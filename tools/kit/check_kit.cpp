@@ -22,6 +22,8 @@ const char* expand_fault(ExpandStatus status) {
     case ExpandStatus::input_short: return "the stream ends before its end mark";
     case ExpandStatus::output_full: return "the stream gives more bytes than the header says";
     case ExpandStatus::bad_distance: return "the stream refers back before the start of the file";
+    case ExpandStatus::overtakes_input:
+      return "its output runs further ahead of its stream than the installer's margin allows";
   }
   return "the stream is damaged";
 }
