@@ -113,21 +113,10 @@ class OutputSink final : public LzssSink {
 };
 
 // Expands a compressed body as a stream through a window of about a
-// megabyte (less for a smaller member), whatever the member's size. The
-// stream gives what it would give in place, in one block of expanded_size +
-// 4096 bytes with the body at its top: it has that block's room, and output
-// that would overwrite input not yet read there stops it as damage. Whatever
-// the stream gives, the output holds exactly expanded_size bytes, and what
-// the stream did not fill is zero.
+// megabyte (less for a smaller member), whatever the member's size.
 UnpackStatus expand_body(dos::Stream& archive, dos::Stream& output, UnpackedMember& m, UnpackPolls& polls) {
   const ArchiveEntryHeader& h = m.header;
-  LzssStreamShape shape;
-  shape.room = (uint64_t{h.expanded_size} + kInPlaceSlack + dos::kParagraph - 1) / dos::kParagraph * dos::kParagraph;
-  shape.size = h.expanded_size;
-  shape.piece = kChunk;
-  shape.pieces = kWindowChunks;
-  shape.input = std::clamp<uint32_t>(h.stored_size, 1, kChunk);
-  shape.margin = in_place_body_offset(h);
+  const LzssStreamShape shape = member_stream_shape(h);
   Block block(static_cast<uint32_t>((lzss_window_bytes(shape) + dos::kParagraph - 1) / dos::kParagraph));
   if (block.data() == nullptr) return no_memory(m.error);
   BodySource source(archive, h.stored_size, polls);
@@ -147,6 +136,17 @@ UnpackedMember& ended(UnpackedMember& m, UnpackStatus status, dos::Error error =
 }
 
 }  // namespace
+
+LzssStreamShape member_stream_shape(const ArchiveEntryHeader& h) {
+  LzssStreamShape shape;
+  shape.room = (uint64_t{h.expanded_size} + kInPlaceSlack + dos::kParagraph - 1) / dos::kParagraph * dos::kParagraph;
+  shape.size = h.expanded_size;
+  shape.piece = kChunk;
+  shape.pieces = kWindowChunks;
+  shape.input = std::clamp<uint32_t>(h.stored_size, 1, kChunk);
+  shape.margin = in_place_body_offset(h);
+  return shape;
+}
 
 bool body_whole(const UnpackedMember& m) {
   return !m.header.compressed() || (m.stream.status == ExpandStatus::ok && m.stream.written == m.header.expanded_size);

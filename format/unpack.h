@@ -11,6 +11,7 @@
 
 #include "format/archive.h"
 #include "format/lzss.h"
+#include "format/lzss_stream.h"
 #include "platform/dos/error.h"
 #include "platform/dos/file.h"
 
@@ -63,6 +64,14 @@ struct UnpackedMember {
   std::string refused_level;                    // no_directory: the level that could not be made
   ExpandResult stream{ExpandStatus::ok, 0, 0};  // a compressed member: how its stream ended
 };
+
+// How a compressed member's stream expands: as it would in place, in one
+// block of expanded_size + 4096 bytes (rounded up to whole paragraphs) with
+// the body at its top; so it has that block's room, and output that would
+// overwrite input not yet read there stops it as damage. The output holds
+// exactly expanded_size bytes, what the stream did not fill zero. It moves
+// in chunks of 65,000 bytes through a window of 16 of them.
+LzssStreamShape member_stream_shape(const ArchiveEntryHeader& header);
 
 // True when a written member's body is whole: stored, or a stream that gave
 // exactly the expanded size and ended with its end token. A stream that did

@@ -277,7 +277,7 @@ std::string stream_damage(const ExpandResult& r, uint32_t expanded) {
     case ExpandStatus::bad_distance: return "its stream copies bytes that were never written";
     case ExpandStatus::output_full: return "its stream gives more than " + std::to_string(expanded) + " bytes";
     case ExpandStatus::overtakes_input:
-      return "its stream gives more ahead of what it has read than the installer's margin allows";
+      return "its stream's output runs further ahead of it than the installer's margin allows";
     case ExpandStatus::ok: break;
   }
   return "its stream gives " + std::to_string(r.written) + " of its " + std::to_string(expanded) + " bytes";
