@@ -1,9 +1,6 @@
 #include "format/unpack.h"
 
 #include <algorithm>
-#include <cstring>
-
-#include "format/lzss_stream.h"
 
 #include "platform/dos/directories.h"
 #include "platform/dos/memory.h"
