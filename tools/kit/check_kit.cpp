@@ -1,6 +1,5 @@
 #include "tools/kit/check_kit.h"
 
-#include <cstring>
 #include <filesystem>
 #include <string_view>
 
@@ -56,11 +55,13 @@ class NoSink final : public LzssSink {
 // it. Empty when it gives the file the header announces; `cut` when the
 // body could not be read whole.
 std::string expand_member(dos::Stream& archive, const ArchiveEntryHeader& h, bool& cut) {
-  if (!lzss_can_expand_to(h.stored_size, h.expanded_size))
+  const int64_t end = archive.tell() + int64_t{h.stored_size};
+  if (!lzss_can_expand_to(h.stored_size, h.expanded_size)) {
+    cut = !archive.seek(end);
     return "the header gives " + std::to_string(h.expanded_size) + " bytes, more than its stream can hold";
+  }
   const LzssStreamShape shape = member_stream_shape(h);
   std::vector<uint8_t> window(lzss_window_bytes(shape));
-  const int64_t end = archive.tell() + int64_t{h.stored_size};
   BodySource source(archive, h.stored_size);
   NoSink sink;
   const LzssStreamResult r = lzss_expand_stream(source, sink, window.data(), shape);

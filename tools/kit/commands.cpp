@@ -159,8 +159,8 @@ int compress(const std::string& in, const std::string& out, std::ostream& err) {
   return 0;
 }
 
-// What `kit expand` writes moves in pieces of a megabyte, a few of which
-// wait in the window: some megabytes in all, at any size.
+// What `kit expand` writes moves in pieces of 64 KiB, sixteen of which wait
+// in the window: a window that stays in the processor's cache, at any size.
 constexpr size_t kExpandPiece = 64 << 10;
 constexpr size_t kExpandPieces = 16;
 
@@ -236,7 +236,7 @@ int expand(const std::string& in, const std::string& out, std::ostream& err) {
       return err << "kit: " << in << ": damaged stream\n", 1;
   } else {
     PageBuffer buffer(kExpandPiece);
-    for (size_t got = 0;; ) {
+    for (size_t got = 0;;) {
       if (!source.read(buffer.data(), buffer.size(), got)) return err << "kit: " << error << "\n", 1;
       if (got == 0) break;
       if (!written.write(buffer.data(), got, error)) return err << "kit: " << error << "\n", 1;
