@@ -24,7 +24,6 @@
 // to 29 bytes past the token, which later tokens overwrite.
 #include "format/lzss.h"
 
-#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -132,8 +131,9 @@ inline uint32_t reversed16(uint32_t v) { return kReversedByte[v >> 8 & 0xFF] | u
 // What the wide path needs around a group: kWideInput bytes of input left,
 // and kWideOutput bytes of output that may be written freely, to the end of
 // the room or, when the unread input lies ahead in the same block (expansion
-// in place), up to it. Whether it does is settled for the whole expansion:
-// the output never overtakes the input.
+// in place), up to it. Where the input lies is settled once a call: input
+// behind the output or past the room stays there, and the output never
+// overtakes input that lies ahead.
 constexpr size_t kWideInput = kGroupInput + kOvercopy, kWideOutput = kGroupOutput + kOvercopy;
 
 // Whole groups while one fits with kOvercopy to spare: true when the stream
@@ -181,8 +181,8 @@ bool wide_groups(Expander& s, ExpandStatus& status) {
       in += 2;
       const uint8_t* src = out - distance;
       if (distance >= 16) [[likely]] {  // no chunk reads what it writes
-        // Two chunks whatever the length: only 4 in 100 matches are longer,
-        // and a branch on the length is a poor guess.
+        // Two chunks whatever the length: few matches are longer than 32
+        // bytes, and a branch on the length is a poor guess.
         std::memcpy(out, src, 16);
         std::memcpy(out + 16, src + 16, 16);
         for (size_t i = 32; i < length; i += 16) std::memcpy(out + i, src + i, 16);

@@ -29,7 +29,8 @@ constexpr uint16_t lzss_match_word(size_t length, size_t distance) {
   return static_cast<uint16_t>((length - kLzssMinMatch) << kLzssLengthShift | (distance - 1));
 }
 constexpr LzssMatch lzss_match(uint16_t word) {
-  return {(size_t{word} >> kLzssLengthShift) + kLzssMinMatch, (size_t{word} & kLzssDistanceMask) + 1};
+  return {static_cast<size_t>(word >> kLzssLengthShift) + kLzssMinMatch,
+          static_cast<size_t>(word & kLzssDistanceMask) + 1};
 }
 
 // Whether a match of `distance` can be carried out with `written` bytes of

@@ -207,6 +207,65 @@ TEST(stream_expand, MatchesTheByteRuleOnRandomStreams) {
   }
 }
 
+// A stream of tokens: a literal byte, or a match of {length, distance}.
+struct Token {
+  bool literal;
+  uint8_t byte;
+  int length, distance;
+};
+
+Bytes encode(const std::vector<Token>& tokens) {
+  Bytes s;
+  size_t flag_at = 0;
+  for (size_t t = 0; t <= tokens.size(); ++t) {
+    if (t % 16 == 0) {
+      flag_at = s.size();
+      s.insert(s.end(), {0, 0});
+    }
+    if (t == tokens.size()) {
+      s.insert(s.end(), {0, 0});  // the end token
+    } else if (tokens[t].literal) {
+      const unsigned bit = 15 - t % 16;
+      s[flag_at + bit / 8] |= static_cast<uint8_t>(1 << bit % 8);
+      s.push_back(tokens[t].byte);
+    } else {
+      const uint16_t w = lzss_match_word(static_cast<size_t>(tokens[t].length), static_cast<size_t>(tokens[t].distance));
+      s.insert(s.end(), {static_cast<uint8_t>(w), static_cast<uint8_t>(w >> 8)});
+    }
+  }
+  return s;
+}
+
+// Every distance up to 40 with every length, between literals, where the
+// wide path copies in chunks of 8, 16 and 32 bytes: each must be the byte
+// rule's copy, and what a chunk wrote past the match must be overwritten by
+// what follows.
+TEST(stream_expand, EveryDistanceAndLengthOnTheWidePath) {
+  for (int distance = kLzssMinDistance; distance <= 40; ++distance) {
+    for (int length = kLzssMinMatch; length <= kLzssMaxMatch; ++length) {
+      std::vector<Token> tokens;
+      for (int i = 0; i < distance; ++i) tokens.push_back({true, static_cast<uint8_t>('a' + i % 26), 0, 0});
+      tokens.push_back({false, 0, length, distance});
+      tokens.push_back({false, 0, 3, distance + length});  // a match right after a match
+      for (uint8_t b : {'X', 'Y', 'Z'}) tokens.push_back({true, b, 0, 0});
+      Bytes stream = encode(tokens);
+      const size_t size = stream.size();
+      stream.resize(size + 100, 0xFF);  // input to spare: the wide path runs
+      Bytes want(3000, kFill), got(3000, kFill);
+      const ExpandResult a = reference_expand(stream.data(), stream.size(), want.data(), want.size());
+      const ExpandResult b = lzss_expand(stream.data(), stream.size(), got.data(), got.size());
+      const std::string where = "distance " + std::to_string(distance) + " length " + std::to_string(length);
+      ASSERT_EQ(name(a.status), std::string("ok")) << where;
+      ASSERT_EQ(name(b.status), std::string("ok")) << where;
+      ASSERT_EQ(b.written, a.written) << where;
+      ASSERT_EQ(b.consumed, size) << where;
+      want.resize(a.written);
+      got.resize(a.written);
+      ASSERT_EQ(first_difference(got, want), "") << where;
+    }
+  }
+}
+
 // Going on from output already made, as a window does: a stream cut at a
 // group's start and expanded in two pieces gives the bytes of one piece.
 TEST(stream_expand, GoesOnFromOutputAlreadyMade) {
