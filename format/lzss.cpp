@@ -20,8 +20,8 @@
 // checked helpers below. Far from both, a whole group is decoded with no
 // check but the distance one; and when the output is also far from the
 // unread input (always, unless the input lies in the output block, as in
-// expansion in place), copies go 16 or 32 bytes at a time and may write up
-// to 29 bytes past the token, which later tokens overwrite.
+// expansion in place), copies go in chunks of 8 and 16 bytes and may write
+// up to 47 bytes past the token, which later tokens overwrite.
 #include "format/lzss.h"
 
 #include <array>
@@ -35,7 +35,7 @@ constexpr unsigned kFlagBits = 16;
 // A whole group at most: the flag word and 16 match words, 16 longest matches.
 constexpr size_t kGroupInput = kLzssGroupInput;
 constexpr size_t kGroupOutput = kLzssGroupOutput;
-constexpr size_t kOvercopy = 32;  // what a wide copy may read or write past its token
+constexpr size_t kOvercopy = 48;  // what a wide copy may read or write past its token
 
 struct Expander {
   const uint8_t* in;
@@ -138,9 +138,9 @@ constexpr size_t kWideInput = kGroupInput + kOvercopy, kWideOutput = kGroupOutpu
 
 // Whole groups while one fits with kOvercopy to spare: true when the stream
 // stopped for good (`status`: its end token or damage), false at the start
-// of the first group that might not fit. Literals are copied 16 bytes at a
-// time, and matches at distances of 16 or more at least 32, whatever their
-// length, for later tokens to overwrite what lies past.
+// of the first group that might not fit. A run of literals is copied as 16
+// bytes, a match at a distance of 16 or more as 32 or 80, whatever their
+// length, and later tokens overwrite what lies past.
 //
 // A group is walked match by match. Its matches are set bits, the first
 // token at bit 0, with a stop bit above the sixteenth; each match clears its
@@ -181,13 +181,20 @@ bool wide_groups(Expander& s, ExpandStatus& status) {
       in += 2;
       const uint8_t* src = out - distance;
       if (distance >= 16) [[likely]] {  // no chunk reads what it writes
-        // Two chunks whatever the length: few matches are longer than 32
-        // bytes, and a branch on the length is a poor guess.
+        // Two chunks whatever the length, as few matches are longer, and a
+        // guess on the length would often be wrong; a longer one is done
+        // without a loop, whose end would be another guess.
         std::memcpy(out, src, 16);
         std::memcpy(out + 16, src + 16, 16);
-        for (size_t i = 32; i < length; i += 16) std::memcpy(out + i, src + i, 16);
+        if (length > 32) [[unlikely]] {
+          std::memcpy(out + 32, src + 32, 16);
+          std::memcpy(out + 48, src + 48, 16);
+          std::memcpy(out + 64, src + 64, 16);
+        }
       } else if (distance >= 8) {
-        for (size_t i = 0; i < length; i += 8) std::memcpy(out + i, src + i, 8);
+        std::memcpy(out, src, 8);
+        std::memcpy(out + 8, src + 8, 8);
+        for (size_t i = 16; i < length; i += 8) std::memcpy(out + i, src + i, 8);
       } else {
         copy_match(out, distance, length);
       }

@@ -266,6 +266,41 @@ TEST(stream_expand, EveryDistanceAndLengthOnTheWidePath) {
   }
 }
 
+// The wide path writes past a token, and must still stay inside the room:
+// groups of the longest output, every kind of copy last, and each room from
+// the exact size up, so that some group starts just where the wide path may
+// still take it (with input to spare). Bytes past the room must keep what
+// they held (the address sanitizer can miss a wide store that only partly
+// leaves its block).
+TEST(stream_expand, WidePathStaysInsideTheRoom) {
+  constexpr size_t kGuard = 64;
+  for (int last : {3, 16, 17, 32, 33, 48, 49, 64, 66}) {
+    for (int distance : {9, 16, 40}) {
+      std::vector<Token> tokens;
+      for (int i = 0; i < 48; ++i) tokens.push_back({true, static_cast<uint8_t>('a' + i % 26), 0, 0});
+      for (int g = 0; g < 3 * 16; ++g) tokens.push_back({false, 0, kLzssMaxMatch, distance});
+      tokens.push_back({false, 0, last, distance});
+      tokens.push_back({true, 'Z', 0, 0});
+      Bytes stream = encode(tokens);
+      stream.resize(stream.size() + 100, 0xFF);  // input to spare: the wide path runs to the end
+      Bytes want(20000);
+      const ExpandResult a = reference_expand(stream.data(), stream.size(), want.data(), want.size());
+      ASSERT_EQ(name(a.status), std::string("ok"));
+      want.resize(a.written);
+      for (size_t room = a.written; room <= a.written + kLzssGroupOutput + 100; ++room) {
+        Bytes out(room + kGuard, kFill);
+        const ExpandResult b = lzss_expand(stream.data(), stream.size(), out.data(), room);
+        const std::string where = "last " + std::to_string(last) + " distance " + std::to_string(distance) +
+                                  " room " + std::to_string(room);
+        ASSERT_EQ(name(b.status), std::string("ok")) << where;
+        for (size_t i = room; i < out.size(); ++i) ASSERT_EQ(out[i], kFill) << where << ": wrote past the room at " << i;
+        out.resize(b.written);
+        ASSERT_EQ(first_difference(out, want), "") << where;
+      }
+    }
+  }
+}
+
 // Going on from output already made, as a window does: a stream cut at a
 // group's start and expanded in two pieces gives the bytes of one piece.
 TEST(stream_expand, GoesOnFromOutputAlreadyMade) {
