@@ -167,13 +167,15 @@ BENCHMARK(BM_lzss_expand);
 BENCHMARK(BM_lzss_expand_window);
 BENCHMARK(BM_lz4_decompress_safe);
 
-// Keeps each row's best time per iteration, for the shares printed at the end.
+// Keeps each row's best time per iteration, for the shares printed at the
+// end (the median where only aggregates are reported).
 class SharesReporter : public benchmark::ConsoleReporter {
  public:
   std::map<std::string, double> best;
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {
-      if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
+      const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+      if (r.error_occurred || (r.run_type != Run::RT_Iteration && !median)) continue;
       auto [it, fresh] = best.try_emplace(r.run_name.function_name, r.GetAdjustedRealTime());
       if (!fresh) it->second = std::min(it->second, r.GetAdjustedRealTime());
     }
