@@ -59,9 +59,9 @@ class PieceSink final : public LzssSink {
   size_t piece_;
 };
 
-// Random streams: literals and matches (at most `reach` bytes back, so that
-// a reach past the output makes damage), long matches now and then so that
-// the output runs far ahead of the input. `lead` is the most that output
+// Random streams: literals and matches, which may reach up to `slack` bytes
+// before the start of the output (damage), the longest often, so that the
+// output runs far ahead of the input. `lead` is the most that output
 // ran ahead of input at a group's start or the end token.
 struct Generated {
   Bytes stream;
