@@ -94,6 +94,8 @@ uint16_t handle_copy(ScriptContext* context, uint16_t) {
     return 1;
   }
   const size_t transfer = size_t{paragraphs} * dos::kParagraph;
+  // The files are made in one directory, which is then opened once.
+  dos::DirectoryHold hold;
   do {
     if (should_stop()) break;
     if (!copy_file(found.name.c_str(), transfer)) break;

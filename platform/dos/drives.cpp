@@ -166,6 +166,16 @@ void set_current_directory(int number, const std::string& dir) {
   if (Drive* d = drive_of(number)) d->cwd = dir;
 }
 
+const std::string* root_of(int number) {
+  const Drive* d = drive_of(number);
+  return d ? &d->root : nullptr;
+}
+
+const std::string* cwd_of(int number) {
+  const Drive* d = drive_of(number);
+  return d ? &d->cwd : nullptr;
+}
+
 }  // namespace detail
 
 }  // namespace dos

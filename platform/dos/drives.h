@@ -51,6 +51,12 @@ namespace detail {
 // and passes it as resolve() spells it, without drive.
 void set_current_directory(int number, const std::string& dir);
 
+// The host directory and the current directory of drive `number` (0 = the
+// current drive) as the table holds them, for a lookup that reads them
+// before the table next changes; null when the drive is not mapped.
+const std::string* root_of(int number);
+const std::string* cwd_of(int number);
+
 }  // namespace detail
 
 }  // namespace dos

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <string_view>
@@ -35,14 +36,94 @@ constexpr size_t kLargeBuffer = 256 * 1024;
 // the speed of copies to and from memory that does not, so every buffer of a
 // stream starts on one.
 constexpr size_t kPage = 4096;
+
+// Buffers of the default size, kept for the next stream: a copy of many
+// small files opens two streams a file, and a block this large, given back
+// to the C library, makes it tidy its whole heap each time. The keeper
+// lives on to the end of the process, so that a stream closed as the
+// program ends still has it.
+constexpr size_t kKeptBuffers = 4;
+struct KeptBuffers {
+  std::mutex lock;
+  std::vector<char*> free;
+};
+KeptBuffers& kept() {
+  static KeptBuffers* k = new KeptBuffers;
+  return *k;
+}
+
 struct FreeBuffer {
-  void operator()(char* p) const { std::free(p); }
+  size_t size = 0;
+  void operator()(char* p) const {
+    if (size == kBufferSize) {
+      KeptBuffers& k = kept();
+      std::lock_guard<std::mutex> hold(k.lock);
+      if (k.free.size() < kKeptBuffers) return k.free.push_back(p);
+    }
+    std::free(p);
+  }
 };
 using Buffer = std::unique_ptr<char[], FreeBuffer>;
 Buffer page_aligned(size_t size) {
+  if (size == kBufferSize) {
+    KeptBuffers& k = kept();
+    std::lock_guard<std::mutex> hold(k.lock);
+    if (!k.free.empty()) {
+      char* p = k.free.back();
+      k.free.pop_back();
+      return Buffer(p, FreeBuffer{size});
+    }
+  }
   char* p = static_cast<char*>(std::aligned_alloc(kPage, (size + kPage - 1) / kPage * kPage));
   if (!p) throw std::bad_alloc();
-  return Buffer(p);
+  return Buffer(p, FreeBuffer{size});
+}
+
+// The directories that holds keep open, the one used last at the back.
+constexpr size_t kHeldDirectories = 2;
+struct Held {
+  std::string dir;  // host path
+  int fd = -1;
+  uint64_t device = 0, inode = 0;
+};
+struct Holds {
+  int count = 0;
+  std::vector<Held> dirs;
+};
+Holds& holds() {
+  static Holds h;
+  return h;
+}
+
+// The descriptor of host directory `dir` while a hold lives and `seen`, its
+// status just had from its path, is of the directory held; -1 otherwise.
+int held_directory(const std::string& dir, const host::Status& seen) {
+  Holds& h = holds();
+  if (h.count == 0) return -1;
+  auto it = std::find_if(h.dirs.begin(), h.dirs.end(), [&](const Held& d) { return d.dir == dir; });
+  if (it != h.dirs.end()) {
+    Held held = std::move(*it);
+    h.dirs.erase(it);
+    if (held.device != seen.device || held.inode != seen.inode) {
+      host::close_file(held.fd);
+      return -1;
+    }
+    h.dirs.push_back(std::move(held));
+    return h.dirs.back().fd;
+  }
+  int fd = -1;
+  if (host::open_directory(dir, fd) != Error::none) return -1;
+  const std::optional<host::Status> st = host::file_status(fd);
+  if (!st || !host::same_file(*st, seen)) {
+    host::close_file(fd);
+    return -1;
+  }
+  if (h.dirs.size() == kHeldDirectories) {
+    host::close_file(h.dirs.front().fd);
+    h.dirs.erase(h.dirs.begin());
+  }
+  h.dirs.push_back({dir, fd, st->device, st->inode});
+  return fd;
 }
 
 // A write the host refused: for want of space, or else a write fault.
@@ -163,6 +244,21 @@ std::unique_ptr<Stream> Stream::open(const std::string& path, const char* mode, 
   bool text = m.find('b') == std::string_view::npos;
   bool writes = update || m[0] != 'r';
 
+  // A read goes straight to the entry the lookup would pick first, and a new
+  // name spelt in capitals is made straight where the lookup would make it.
+  // Whenever that does not work out (no such entry, the new name held
+  // already or spelt otherwise in the directory, a link on the way), the
+  // lookup walks and decides.
+  {
+    Error quick = Error::none;
+    std::unique_ptr<Stream> s;
+    if (!writes) s = open_first_choice(path, text, quick);
+    else if (m[0] != 'r') s = create_first_choice(path, update, m[0] == 'a', text);
+    if (s && error) *error = Error::none;
+    if (s) return s;
+    if (quick != Error::none) return fail(quick);
+  }
+
   Resolved r;
   if (Error e = resolve(path, r, m[0] != 'r'); e != Error::none) return fail(e);
   if (r.directory) return fail(Error::access_denied);
@@ -190,16 +286,76 @@ std::unique_ptr<Stream> Stream::open(const std::string& path, const char* mode, 
   int fd = -1;
   if (Error e = host::open_file(r.host, how, fd); e != Error::none) return fail(e);
   if (change) change->done();
+  if (error) *error = Error::none;
+  return made(fd, how, text);
+}
 
+std::unique_ptr<Stream> Stream::open_first_choice(const std::string& path, bool text, Error& error) {
+  FirstChoice choice;
+  host::Access how;
+  how.read = true;
+  how.no_links = true;
+  int fd = -1;
+  if (first_choice(path, choice) != Error::none || host::open_file(choice.host, how, fd) != Error::none)
+    return nullptr;
+  const std::optional<host::Status> st = host::file_status(fd);
+  if (st && !st->directory) return made(fd, how, text);
+  host::close_file(fd);
+  if (st) error = Error::access_denied;
+  return nullptr;
+}
+
+std::unique_ptr<Stream> Stream::create_first_choice(const std::string& path, bool update, bool append,
+                                                    bool text) {
+  FirstChoice choice;
+  if (first_choice(path, choice) != Error::none || !choice.capitals) return nullptr;
+  // The directory as the lookup sees it, and no other spelling of the name in it.
+  const std::string dir = host::parent(choice.host);
+  const std::optional<host::Status> st = host::link_status(dir);
+  std::vector<std::string> others;
+  if (!st || !st->directory || !detail::other_spellings(dir, host::base_name(choice.host), others, &*st) ||
+      !others.empty())
+    return nullptr;
+  host::Access how;
+  how.read = update;
+  how.write = true;
+  how.append = append;
+  // The capital spelling itself is asked for here: the create fails when anything holds it.
+  how.create = true;
+  how.no_links = true;
+  how.executable = is_program_name(choice.host);  // its last name is the DOS name
+  const int dir_fd = held_directory(dir, *st);
+  detail::DirectoryChange change(choice.host, &*st);
+  int fd = -1;
+  if (host::open_file(choice.host, how, fd) != Error::none) return nullptr;
+  // The directory's stamp after the change, from the descriptor of the
+  // directory that the path named just now. Had the path come to name
+  // another since, that stamp is not the other's, and the next lookup
+  // reads the other anew.
+  std::optional<host::Status> after;
+  if (dir_fd >= 0) after = host::file_status(dir_fd);
+  change.done(after ? &*after : nullptr);
+  return made(fd, how, text);
+}
+
+DirectoryHold::DirectoryHold() { ++holds().count; }
+
+DirectoryHold::~DirectoryHold() {
+  Holds& h = holds();
+  if (--h.count > 0) return;
+  for (const Held& d : h.dirs) host::close_file(d.fd);
+  h.dirs.clear();
+}
+
+std::unique_ptr<Stream> Stream::made(int fd, const host::Access& how, bool text) {
   std::unique_ptr<Stream> s(new Stream());
   s->impl_ = std::make_unique<Impl>();
   s->impl_->fd = fd;
   s->impl_->readable = how.read;
   s->impl_->writable = how.write;
-  s->impl_->append = m[0] == 'a';
+  s->impl_->append = how.append;
   s->impl_->text = text;
   s->impl_->at = how.append ? -1 : 0;  // a new descriptor starts at 0; an append's moves to the end
-  if (error) *error = Error::none;
   return s;
 }
 
@@ -215,12 +371,8 @@ std::unique_ptr<Stream> Stream::open_host_file(const std::string& host_path, Err
   how.read = true;
   int fd = -1;
   if (Error e = host::open_file(host_path, how, fd); e != Error::none) return fail(e);
-  std::unique_ptr<Stream> s(new Stream());
-  s->impl_ = std::make_unique<Impl>();
-  s->impl_->fd = fd;
-  s->impl_->readable = true;
   if (error) *error = Error::none;
-  return s;
+  return made(fd, how, false);
 }
 
 Stream::~Stream() {

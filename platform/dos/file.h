@@ -15,6 +15,10 @@
 
 namespace dos {
 
+namespace host {
+struct Access;
+}
+
 class Stream {
  public:
   // Opens `path` (a DOS path) in `mode`; null with `error` set on failure.
@@ -50,10 +54,30 @@ class Stream {
  private:
   friend size_t copy_data(Stream& from, Stream& to, size_t bytes);
   Stream() = default;
+  // Fast paths of open(): null when the walk must tell (or, for a read of a
+  // directory, when `error` tells).
+  static std::unique_ptr<Stream> open_first_choice(const std::string& path, bool text, Error& error);
+  static std::unique_ptr<Stream> create_first_choice(const std::string& path, bool update, bool append, bool text);
+  // The stream of a descriptor just opened so.
+  static std::unique_ptr<Stream> made(int fd, const host::Access& how, bool text);
   struct Impl;
   std::unique_ptr<Impl> impl_;
   bool eof_ = false;
   Error error_ = Error::none;
+};
+
+// While one lives, the directories that open() makes new files in are
+// kept open, each opened once, and what this layer remembers of such a
+// directory is brought up to date after each new file by its descriptor
+// rather than by its path. Each file is still looked up and made by path. A
+// statement that makes many files in one directory holds one for its
+// length; every descriptor is closed when the last hold ends.
+class DirectoryHold {
+ public:
+  DirectoryHold();
+  ~DirectoryHold();
+  DirectoryHold(const DirectoryHold&) = delete;
+  DirectoryHold& operator=(const DirectoryHold&) = delete;
 };
 
 // Moves up to `bytes` from `from`, at its position, to `to`, as read() and

@@ -5,6 +5,7 @@
 
 #include "platform/dos/drives.h"
 #include "platform/dos/file.h"
+#include "platform/dos/host.h"
 #include "platform/dos/names.h"
 #include "platform/dos/resolve.h"
 
@@ -25,19 +26,17 @@ Error find_first(const std::string& pattern, uint8_t attribute_mask, FindData& d
   // Host files carry no volume label.
   if (attribute_mask == attr_volume) return Error::no_more_files;
 
-  std::vector<detail::Entry> entries;
+  std::vector<detail::Visible> entries;
   if (Error le = detail::visible_entries(*drive_root(r.dos[0]), r.host, entries);
       le != Error::none)
     return Error::path_not_found;
-  for (const auto& entry : entries) {
-    bool directory = entry.st.directory;
-    if (directory && !(attribute_mask & attr_directory)) continue;
+  data.dir_ = r.host;
+  for (auto& entry : entries) {
+    if (entry.directory && !(attribute_mask & attr_directory)) continue;
     if (!wildcard_match(name, entry.dos)) continue;
-    uint8_t attributes = attributes_of(directory, entry.st.read_only);
-    uint64_t size = directory ? 0 : entry.st.size;
-    data.matches_.push_back(entry.dos);
-    data.sizes_.push_back(static_cast<uint32_t>(std::min<uint64_t>(size, std::numeric_limits<uint32_t>::max())));
-    data.attributes_.push_back(attributes);
+    data.matches_.push_back(std::move(entry.dos));
+    data.hosts_.push_back(std::move(entry.host));
+    data.directories_.push_back(entry.directory);
   }
   return find_next(data);
 }
@@ -45,10 +44,36 @@ Error find_first(const std::string& pattern, uint8_t attribute_mask, FindData& d
 Error find_next(FindData& data) {
   if (data.next_ >= data.matches_.size()) return Error::no_more_files;
   data.name = data.matches_[data.next_];
-  data.size = data.sizes_[data.next_];
-  data.attributes = data.attributes_[data.next_];
+  data.looked_ = false;
   ++data.next_;
   return Error::none;
+}
+
+namespace {
+
+// The status of the current match, taken once; an entry gone since the
+// search shows as an empty file.
+void look(FindData& data) {
+  if (data.looked_ || data.next_ == 0) return;
+  data.looked_ = true;
+  const size_t i = data.next_ - 1;
+  const bool directory = data.directories_[i];
+  const std::optional<host::Status> st = host::status(host::join(data.dir_, data.hosts_[i]));
+  const uint64_t size = directory || !st ? 0 : st->size;
+  data.size_ = static_cast<uint32_t>(std::min<uint64_t>(size, std::numeric_limits<uint32_t>::max()));
+  data.attributes_ = attributes_of(directory, st && st->read_only);
+}
+
+}  // namespace
+
+uint32_t FindData::size() {
+  look(*this);
+  return size_;
+}
+
+uint8_t FindData::attributes() {
+  look(*this);
+  return attributes_;
 }
 
 }  // namespace dos

@@ -13,14 +13,20 @@
 namespace dos {
 
 struct FindData {
-  std::string name;        // DOS name of the match, as stored ("SETUP.EXE")
-  uint32_t size = 0;
-  uint8_t attributes = 0;
+  std::string name;  // DOS name of the match, as stored ("SETUP.EXE")
+  // Its size (at most 4 GiB - 1, 0 for a directory) and attributes: the host
+  // is asked for them when one is first wanted, not for every match.
+  uint32_t size();
+  uint8_t attributes();
+
   // search state
-  std::vector<std::string> matches_;
-  std::vector<uint32_t> sizes_;
-  std::vector<uint8_t> attributes_;
+  std::string dir_;  // host directory searched
+  std::vector<std::string> matches_, hosts_;
+  std::vector<bool> directories_;
   size_t next_ = 0;
+  bool looked_ = false;  // at the current match
+  uint32_t size_ = 0;
+  uint8_t attributes_ = 0;
 };
 
 // no_more_files when nothing matches; path_not_found / invalid_drive when the

@@ -2,15 +2,18 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/syscall.h>
 #include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -157,17 +160,31 @@ std::optional<Status> link_status(const std::string& path) {
   return status_if(::lstat(path.c_str(), &st), st);
 }
 
-Error list_directory(const std::string& dir, std::vector<std::string>& names) {
-  names.clear();
+Error list_directory(const std::string& dir, std::vector<Listed>& entries) {
+  entries.clear();
   DIR* d = ::opendir(dir.c_str());
   if (!d) return from_errno(errno, Error::path_not_found);
   while (const dirent* e = ::readdir(d)) {
-    std::string name = e->d_name;
-    if (name != "." && name != "..") names.push_back(std::move(name));
+    std::string_view name = e->d_name;
+    if (name == "." || name == "..") continue;
+    const Kind kind = e->d_type == DT_DIR       ? Kind::directory
+                      : e->d_type == DT_LNK     ? Kind::link
+                      : e->d_type == DT_UNKNOWN ? Kind::unknown
+                                                : Kind::other;
+    entries.push_back({std::string(name), kind});
   }
   ::closedir(d);
-  std::sort(names.begin(), names.end());
+  std::sort(entries.begin(), entries.end(), [](const Listed& a, const Listed& b) { return a.name < b.name; });
   return Error::none;
+}
+
+Error list_directory(const std::string& dir, std::vector<std::string>& names) {
+  names.clear();
+  std::vector<Listed> entries;
+  const Error e = list_directory(dir, entries);
+  names.reserve(entries.size());
+  for (Listed& l : entries) names.push_back(std::move(l.name));
+  return e;
 }
 
 Error make_directory(const std::string& path) { return outcome(::mkdir(path.c_str(), 0777), Error::path_not_found); }
@@ -195,14 +212,46 @@ Error free_bytes(const std::string& path, uint64_t& bytes) {
 
 // --- Open files, by descriptor
 
-Error open_file(const std::string& path, const Access& how, int& fd) {
+namespace {
+
+int open_flags(const Access& how) {
   int flags = O_CLOEXEC | (how.read && how.write ? O_RDWR : how.write ? O_WRONLY : O_RDONLY);
   if (how.truncate) flags |= O_TRUNC;
   if (how.append) flags |= O_APPEND;
   if (how.create) flags |= O_CREAT | O_EXCL | O_NOFOLLOW;
-  const mode_t perms = how.executable ? 0777 : 0666;
-  fd = retried([&] { return ::open(path.c_str(), flags, perms); });
+  return flags;
+}
+
+mode_t open_mode(const Access& how) { return how.executable ? 0777 : 0666; }
+
+// openat2 with no link on the way.
+Error open_without_links(const std::string& path, int flags, mode_t mode, int& fd) {
+  // A host without openat2, or one whose sandbox refuses it, is told once.
+  static std::atomic<bool> refused{false};
+  if (refused) return Error::invalid_function;
+  open_how links{};
+  links.flags = static_cast<uint64_t>(flags);
+  links.mode = (flags & O_CREAT) ? mode : 0;
+  links.resolve = RESOLVE_NO_SYMLINKS;
+  fd = static_cast<int>(retried([&] { return ::syscall(SYS_openat2, AT_FDCWD, path.c_str(), &links, sizeof links); }));
+  if (fd < 0 && (errno == ENOSYS || errno == EPERM || errno == E2BIG)) {
+    refused = true;
+    return Error::invalid_function;
+  }
   return fd < 0 ? from_errno(errno, Error::path_not_found) : Error::none;
+}
+
+}  // namespace
+
+Error open_file(const std::string& path, const Access& how, int& fd) {
+  const int flags = open_flags(how);
+  if (how.no_links) return open_without_links(path, flags, open_mode(how), fd);
+  fd = retried([&] { return ::open(path.c_str(), flags, open_mode(how)); });
+  return fd < 0 ? from_errno(errno, Error::path_not_found) : Error::none;
+}
+
+Error open_directory(const std::string& path, int& fd) {
+  return open_without_links(path, O_PATH | O_DIRECTORY | O_CLOEXEC, 0, fd);
 }
 
 int64_t read_some(int fd, std::span<char> first, std::span<char> second) {

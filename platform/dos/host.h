@@ -76,6 +76,16 @@ inline bool same_file(const Status& a, const Status& b) { return a.device == b.d
 // Names in a host directory (without "." and ".."), sorted by byte order.
 Error list_directory(const std::string& dir, std::vector<std::string>& names);
 
+// What a listing tells of an entry without its status being asked for:
+// `other` is neither a directory nor a link (a file, a device, a pipe).
+enum class Kind : uint8_t { unknown, other, directory, link };
+struct Listed {
+  std::string name;
+  Kind kind = Kind::unknown;
+};
+// The same, with what each entry is where the host tells.
+Error list_directory(const std::string& dir, std::vector<Listed>& entries);
+
 Error make_directory(const std::string& path);
 Error remove_directory(const std::string& path);
 Error rename(const std::string& from, const std::string& to);
@@ -98,9 +108,16 @@ struct Access {
   bool append = false;
   bool create = false;
   bool executable = false;
+  // Fails when any name of `path`, the last included, is a symbolic link,
+  // and also on a host that cannot open so (invalid_function).
+  bool no_links = false;
 };
 // The descriptor in `fd`; closed when the process runs another program.
 Error open_file(const std::string& path, const Access& how, int& fd);
+
+// A directory opened only to be held and asked for its status (no_links
+// holds for its path).
+Error open_directory(const std::string& path, int& fd);
 
 // Reads into `first` and then `second` (which may be empty): the bytes read,
 // 0 at the end of the file, -1 when the host refused.

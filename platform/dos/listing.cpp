@@ -104,13 +104,13 @@ DirectoryChange::DirectoryChange(const std::string& path, const host::Status* se
   if (find(dir_)) before_ = seen ? stamp_of(*seen) : stamp_of(dir_);
 }
 
-void DirectoryChange::done() const {
+void DirectoryChange::done(const host::Status* after) const {
   Listing* l = find(dir_);
   if (!l) return;
   // A listing that was out of date before the change stays so: it is read
   // again when next needed.
   if (!same(l->stamp, before_)) return drop(l);
-  l->stamp = stamp_of(dir_);
+  l->stamp = after ? stamp_of(*after) : stamp_of(dir_);
   if (!l->stamp.valid) return drop(l);
   // The name is gone or was made; made names are in capitals, never kept.
   if (std::string dos = other_spelling(name_); !dos.empty()) {

@@ -46,7 +46,8 @@ class DirectoryChange {
  public:
   // `seen` as for other_spellings: the status of the directory, just had.
   explicit DirectoryChange(const std::string& path, const host::Status* seen = nullptr);
-  void done() const;
+  // `after`: the status of the directory once changed, when the caller has it.
+  void done(const host::Status* after = nullptr) const;
 
  private:
   std::string dir_;

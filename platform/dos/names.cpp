@@ -19,7 +19,11 @@ bool is_name_char(char c) {
   }
 }
 
-bool are_name_chars(std::string_view text) { return std::all_of(text.begin(), text.end(), is_name_char); }
+bool are_name_chars(std::string_view text) {
+  for (char c : text)
+    if (!is_name_char(c)) return false;
+  return true;
+}
 
 // A name split at its first dot into the name part and the extension.
 struct Split {
@@ -91,8 +95,13 @@ std::string dos_name(std::string_view name) {
   const Split s = split_name(name);
   // A second dot is no name character, so "A.B.C" has no stored name.
   if (s.base.empty() || !are_name_chars(s.base) || !are_name_chars(s.ext)) return {};
-  std::string out = upper(s.base.substr(0, kNamePlaces));
-  if (!s.ext.empty()) out.append(".").append(upper(s.ext.substr(0, kExtensionPlaces)));
+  std::string out;
+  out.reserve(kPlaces + 1);  // held in the string itself: no allocation
+  for (char c : s.base.substr(0, kNamePlaces)) out += upper(c);
+  if (!s.ext.empty()) {
+    out += '.';
+    for (char c : s.ext.substr(0, kExtensionPlaces)) out += upper(c);
+  }
   return out;
 }
 

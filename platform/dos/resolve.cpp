@@ -1,7 +1,7 @@
 #include "platform/dos/resolve.h"
 
 #include <algorithm>
-#include <unordered_set>
+#include <cstring>
 
 #include "platform/dos/drives.h"
 #include "platform/dos/host.h"
@@ -80,21 +80,37 @@ std::optional<detail::Entry> lookup(RealRoot& real_root, const std::string& dir,
 
 namespace detail {
 
-Error visible_entries(const std::string& root, const std::string& dir, std::vector<Entry>& out) {
+Error visible_entries(const std::string& root, const std::string& dir, std::vector<Visible>& out) {
   out.clear();
   RealRoot real_root(root);
-  std::vector<std::string> names;
-  if (Error e = host::list_directory(dir, names); e != Error::none) return e;
-  std::unordered_set<std::string> seen;
-  for (const auto& n : names) {
-    std::string dos = visible_name(n);
-    if (dos.empty() || seen.count(dos)) continue;
-    Entry e{n, dos, {}};
-    if (inspect(real_root, host::join(dir, n), e.st) != Seen::there) continue;
-    seen.insert(dos);
-    out.push_back(std::move(e));
+  std::vector<host::Listed> listed;
+  if (Error e = host::list_directory(dir, listed); e != Error::none) return e;
+  // By DOS name, and among the spellings of one name in the host's order, so
+  // that the first of them that is there stands for it.
+  std::vector<Visible> all;
+  all.reserve(listed.size());
+  std::vector<host::Kind> kinds;
+  for (auto& l : listed) {
+    std::string dos = visible_name(l.name);
+    if (dos.empty()) continue;
+    all.push_back({std::move(l.name), std::move(dos), l.kind == host::Kind::directory});
+    kinds.push_back(l.kind);
   }
-  std::sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return a.dos < b.dos; });
+  std::vector<size_t> order(all.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  auto by_name = [&](size_t a, size_t b) { return all[a].dos < all[b].dos; };
+  if (!std::is_sorted(order.begin(), order.end(), by_name)) std::stable_sort(order.begin(), order.end(), by_name);
+  out.reserve(all.size());
+  for (size_t i : order) {
+    Visible& v = all[i];
+    if (!out.empty() && out.back().dos == v.dos) continue;
+    if (kinds[i] == host::Kind::link || kinds[i] == host::Kind::unknown) {
+      host::Status st;
+      if (inspect(real_root, host::join(dir, v.host), st) != Seen::there) continue;
+      v.directory = st.directory;
+    }
+    out.push_back(std::move(v));
+  }
   return Error::none;
 }
 
@@ -117,44 +133,118 @@ std::optional<std::string> dos_directory(const std::string& root, const std::str
 
 }  // namespace detail
 
-Error resolve(const std::string& path, Resolved& out, bool create) {
-  out = Resolved{};
+namespace {
+
+// What a DOS path says before the host is asked: its drive's directory, and
+// its names as written and as DOS names, `..` never climbing above the root.
+// The views point into the path, the drive's current directory and `dos`.
+// `dos` never grows past kMostRead while the names are read (the current
+// directory and the path, each at most 63 characters, and a separator for
+// each name).
+constexpr size_t kMostRead = 2 + 2 * (kMaxPath + 1) + kMaxPath;
+struct Written {
+  const std::string* root = nullptr;  // the drive's host directory
+  char dos[kMostRead];                // canonical DOS path, "C:\\GAMES\\FILE.TXT"
+  size_t dos_size = 0;
+  std::vector<std::string_view> written, names;
+  bool overflow = false;  // a current directory longer than DOS allows
+
+  std::string_view dos_path() const { return {dos, dos_size}; }
+  void append(std::string_view text) {
+    if (dos_size + text.size() > kMostRead) {
+      overflow = true;
+      return;
+    }
+    std::memcpy(dos + dos_size, text.data(), text.size());
+    dos_size += text.size();
+  }
+};
+
+// Calls `take` with each name of `path` between its separators.
+template <class Take>
+void for_each_name(std::string_view path, Take take) {
+  size_t start = 0;
+  for (size_t i = 0; i <= path.size(); ++i) {
+    if (i < path.size() && !is_separator(path[i])) continue;
+    if (i > start) take(path.substr(start, i - start));
+    start = i + 1;
+  }
+}
+
+Error parse(const std::string& path, Written& out) {
   if (path_too_long(path)) return Error::path_not_found;
   std::string_view rest;
   int number = drive_prefix(path, rest);
   if (number == 0) number = current_drive();
-  const std::optional<std::string> root = drive_root(drive_letter(number));
-  const std::optional<std::string> cwd = current_directory(number);
-  if (!root || !cwd) return Error::invalid_drive;
+  out.root = detail::root_of(number);
+  const std::string* cwd = detail::cwd_of(number);
+  if (!out.root || !cwd) return Error::invalid_drive;
   if (rest.empty()) rest = ".";  // "C:" names the drive's current directory
 
-  // Components as written and as DOS names; `..` never climbs above the root.
-  std::vector<std::string> written, names;
-  if (!is_separator(rest[0]))
-    for (std::string_view name : components(*cwd)) {
-      names.emplace_back(name);
-      written.emplace_back(name);
-    }
-  for (std::string_view part : components(rest)) {
-    if (part == ".") continue;
+  const char drive[] = {drive_letter(number), ':'};
+  out.append({drive, 2});
+  auto& written = out.written;
+  auto& names = out.names;
+  // A path of 63 characters holds at most 32 names; most hold a few.
+  constexpr size_t kFewNames = 8;
+  written.reserve(kFewNames);
+  names.reserve(kFewNames);
+  auto add = [&](std::string_view as_written, std::string_view name) {
+    out.append("\\");
+    const size_t at = out.dos_size;
+    out.append(name);
+    names.push_back(out.dos_path().substr(at));
+    written.push_back(as_written);
+  };
+  if (!is_separator(rest[0])) for_each_name(*cwd, [&](std::string_view name) { add(name, name); });
+  bool valid = true;
+  for_each_name(rest, [&](std::string_view part) {
+    if (!valid || part == ".") return;
     if (part == "..") {
       if (!names.empty()) {
+        out.dos_size = static_cast<size_t>(names.back().data() - out.dos) - 1;
         names.pop_back();
         written.pop_back();
       }
-      continue;
+      return;
     }
-    std::string name = dos_name(part);
-    if (name.empty()) return Error::path_not_found;
-    names.push_back(std::move(name));
-    written.emplace_back(part);
+    const std::string name = dos_name(part);
+    valid = !name.empty();
+    add(part, name);
+  });
+  if (!valid || out.overflow) return Error::path_not_found;
+  if (names.empty()) out.append("\\");
+  if (path_too_long(out.dos_path().substr(2))) return Error::path_not_found;
+  return Error::none;
+}
+
+}  // namespace
+
+Error first_choice(const std::string& path, FirstChoice& out) {
+  Written w;
+  if (Error e = parse(path, w); e != Error::none) return e;
+  if (w.names.empty()) return Error::file_not_found;
+  out.host.reserve(w.root->size() + w.dos_size);
+  out.host = *w.root;
+  for (size_t i = 0; i < w.names.size(); ++i) {
+    const bool as_written = is_dos_name(w.written[i]);
+    if (out.host.back() != '/') out.host += '/';
+    out.host += as_written ? w.written[i] : w.names[i];
+    out.capitals = !as_written || w.written[i] == w.names[i];
   }
+  return Error::none;
+}
 
-  std::string dos_dir = join_names(names);
-  if (path_too_long(dos_dir)) return Error::path_not_found;
-  out.dos = std::string(1, drive_letter(number)) + ":" + dos_dir;
+Error resolve(const std::string& path, Resolved& out, bool create) {
+  out = Resolved{};
+  Written w;
+  if (Error e = parse(path, w); e != Error::none) return e;
+  std::vector<std::string> names(w.names.begin(), w.names.end());
+  std::vector<std::string> written(w.written.begin(), w.written.end());
+  out.dos = w.dos_path();
+  const std::string* root = w.root;
 
-  // A drive whose directory is gone holds no path at all.
+// A drive whose directory is gone holds no path at all.
   RealRoot real_root(*root);
   if (names.empty() && real_root.get().empty()) return Error::path_not_found;
   std::string hostp = *root;

@@ -35,6 +35,16 @@ struct Resolved {
 };
 Error resolve(const std::string& path, Resolved& out, bool create = false);
 
+// The host path of the entry that resolve() picks first for `path`: each
+// name as it is written, or in capitals where that is no DOS name. When no
+// link lies on the way and the entry is there (host::Access::no_links opens
+// it so), it is the entry resolve() finds; else resolve() tells.
+struct FirstChoice {
+  std::string host;
+  bool capitals = false;  // the last name is spelt as DOS stores it
+};
+Error first_choice(const std::string& path, FirstChoice& out);
+
 // resolve() of a path that must name a directory: path_not_found when it
 // names nothing or a file.
 Error resolve_directory(const std::string& path, Resolved& out);
@@ -48,11 +58,19 @@ struct Entry {
   host::Status st;   // links followed
 };
 
+// An entry that a search finds, before its status is asked for.
+struct Visible {
+  std::string host;  // host name as stored
+  std::string dos;   // its DOS name (capitals)
+  bool directory = false;  // links followed
+};
+
 // Entries of host directory `dir` whose names are DOS names, in name order,
 // leaving out links whose target lies outside the drive's directory `root`
 // (or is missing). Several host names that differ only in case show once, the
-// first in order.
-Error visible_entries(const std::string& root, const std::string& dir, std::vector<Entry>& out);
+// first in order. Only an entry that the listing does not tell enough of is
+// looked at (a link, or on a host whose listings say nothing of kinds).
+Error visible_entries(const std::string& root, const std::string& dir, std::vector<Visible>& out);
 
 // The DOS directory of host path `path` below the drive root `root` (both
 // real paths): nothing when it lies outside, when some name on the way has no

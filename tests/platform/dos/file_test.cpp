@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "drive_fixture.h"
@@ -71,6 +73,157 @@ TEST_F(DosFile, OpenErrors) {
     EXPECT_EQ(Stream::open(r.path, r.mode, &e), nullptr) << r.path << " " << r.mode;
     EXPECT_EQ(e, r.error) << r.path << " " << r.mode;
   }
+}
+
+// A read opens the entry the lookup picks, whether it goes straight to the
+// spelling as written or has to walk: other spellings, links inside the
+// drive (also a drive whose own directory is reached through one), and
+// links out of it, which stay unseen.
+TEST_F(DosFile, ReadsOpenWhatTheLookupFinds) {
+  TempDir outside;
+  outside.write("secret.txt", "outside");
+  c.write("Games/demo/ReadMe.Txt", "mixed");
+  c.write("twice.txt", "lower");
+  c.write("TWICE.TXT", "upper");
+  c.write("longfile.tex", "cut");
+  c.write("inner/f.txt", "inner");
+  fs::create_directory_symlink(c / "inner", c / "IN");
+  fs::create_symlink(c / "twice.txt", c / "LINK.TXT");
+  fs::create_directory_symlink(outside.path(), c / "OUT");
+  fs::create_symlink(outside / "secret.txt", c / "ESC.TXT");
+  fs::create_directory(c / "DIR");
+  TempDir links;
+  fs::create_directory_symlink(c.path(), links / "drive");
+  dos::configure_drives({{'C', c.str()}, {'D', (links / "drive").string()}}, 'C');
+
+  struct Row {
+    const char* path;
+    const char* read;  // or the error
+    Error error;
+  };
+  const Row rows[] = {
+      {"GAMES\\DEMO\\README.TXT", "mixed", Error::none},
+      {"Games\\demo\\ReadMe.Txt", "mixed", Error::none},
+      {"twice.txt", "lower", Error::none},
+      {"TWICE.TXT", "upper", Error::none},
+      {"Twice.Txt", "upper", Error::none},
+      {"LongFileName.Text", "cut", Error::none},
+      {"IN\\F.TXT", "inner", Error::none},
+      {"in\\f.txt", "inner", Error::none},
+      {"LINK.TXT", "lower", Error::none},
+      {"D:\\GAMES\\DEMO\\README.TXT", "mixed", Error::none},
+      {"D:twice.txt", "lower", Error::none},
+      {"ESC.TXT", "", Error::file_not_found},
+      {"OUT\\SECRET.TXT", "", Error::path_not_found},
+      {"D:\\OUT\\SECRET.TXT", "", Error::path_not_found},
+      {"DIR", "", Error::access_denied},
+      {"dir", "", Error::access_denied},
+      {"TWICE.TXT\\X", "", Error::path_not_found},
+  };
+  for (const Row& row : rows) {
+    for (const char* mode : {"rb", "r"}) {
+      Error e = Error::none;
+      auto s = Stream::open(row.path, mode, &e);
+      EXPECT_EQ(e, row.error) << row.path << " " << mode;
+      if (row.error != Error::none) {
+        EXPECT_EQ(s, nullptr) << row.path << " " << mode;
+      } else if (s) {
+        EXPECT_EQ(read_all(*s, 16), row.read) << row.path << " " << mode;
+      }
+    }
+  }
+}
+
+// A write makes a new name in capitals where the lookup would make it, or
+// opens the entry the lookup picks: another spelling, the capital one, one
+// reached through a link inside the drive; never one through a link out of
+// it, a directory or a read-only file.
+TEST_F(DosFile, WritesMakeOrOpenWhatTheLookupFinds) {
+  TempDir outside;
+  c.write("SUB/old.txt", "old");
+  c.write("SUB/HERE.TXT", "here");
+  c.write("SUB/RO.TXT", "keep");
+  fs::permissions(c / "SUB/RO.TXT", fs::perms::owner_write, fs::perm_options::remove);
+  fs::create_directory(c / "SUB/DIR");
+  fs::create_directory_symlink(c / "SUB", c / "LSUB");
+  fs::create_directory_symlink(outside.path(), c / "OUT");
+  fs::create_symlink(outside / "far.txt", c / "SUB/FAR.TXT");
+
+  struct Row {
+    const char* path;
+    const char* mode;
+    Error error;
+    const char* host;  // the file that holds the bytes written, below C:
+  };
+  const Row rows[] = {
+      {"SUB\\NEW.TXT", "wb", Error::none, "SUB/NEW.TXT"},
+      {"sub\\new2.txt", "wb+", Error::none, "SUB/NEW2.TXT"},
+      {"SUB\\NEW3.TXT", "ab", Error::none, "SUB/NEW3.TXT"},
+      {"SUB\\OLD.TXT", "wb", Error::none, "SUB/old.txt"},
+      {"SUB\\HERE.TXT", "wb", Error::none, "SUB/HERE.TXT"},
+      {"LSUB\\NEW4.TXT", "wb", Error::none, "SUB/NEW4.TXT"},
+      {"SUB\\RO.TXT", "wb", Error::access_denied, nullptr},
+      {"SUB\\DIR", "wb", Error::access_denied, nullptr},
+      {"SUB\\FAR.TXT", "wb", Error::access_denied, nullptr},
+      {"OUT\\NEW.TXT", "wb", Error::path_not_found, nullptr},
+      {"SUB\\HERE.TXT\\X.TXT", "wb", Error::path_not_found, nullptr},
+  };
+  for (const Row& row : rows) {
+    Error e = Error::none;
+    auto s = Stream::open(row.path, row.mode, &e);
+    EXPECT_EQ(e, row.error) << row.path << " " << row.mode;
+    if (!row.host) {
+      EXPECT_EQ(s, nullptr) << row.path;
+      continue;
+    }
+    ASSERT_NE(s, nullptr) << row.path;
+    EXPECT_EQ(s->write("new", 3), 3u);
+    EXPECT_TRUE(s->close());
+    EXPECT_EQ(c.read(row.host), "new") << row.path;
+  }
+  EXPECT_FALSE(fs::exists(c / "SUB/OLD.TXT")) << "the other spelling was written, not a second file";
+  EXPECT_EQ(c.read("SUB/RO.TXT"), "keep");
+  EXPECT_TRUE(fs::is_empty(outside.path()));
+}
+
+int open_descriptors() {
+  int n = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++n;
+  return n;
+}
+
+// Under a hold, what this layer remembers of a directory it makes files in
+// still follows every change, and a directory that its path no longer names
+// is not the one used; no descriptor outlives the last hold.
+TEST_F(DosFile, HeldDirectoriesFollowChangesAndCloseAtTheEnd) {
+  fs::create_directory(c / "SUB");
+  const int before = open_descriptors();
+  auto write = [](const char* path) {
+    auto s = Stream::open(path, "wb");
+    return s && s->write("new", 3) == 3 && s->close();
+  };
+  {
+    dos::DirectoryHold hold;
+    dos::DirectoryHold inner;  // holds nest
+    ASSERT_TRUE(write("SUB\\A.TXT"));
+    // A change in the same clock tick as the last look may leave the
+    // directory's times as they were on hosts without fine-grained ones.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    c.write("SUB/later.txt", "");
+    ASSERT_TRUE(write("SUB\\LATER.TXT"));
+    EXPECT_EQ(c.read("SUB/later.txt"), "new");
+    EXPECT_FALSE(fs::exists(c / "SUB/LATER.TXT"));
+
+    fs::rename(c / "SUB", c / "OLD");
+    fs::create_directory(c / "SUB");
+    c.write("SUB/b.txt", "");
+    ASSERT_TRUE(write("SUB\\B.TXT"));
+    ASSERT_TRUE(write("SUB\\C.TXT"));
+    EXPECT_EQ(c.read("SUB/b.txt"), "new");
+    EXPECT_EQ(c.read("SUB/C.TXT"), "new");
+    EXPECT_FALSE(fs::exists(c / "OLD/C.TXT"));
+  }
+  EXPECT_EQ(open_descriptors(), before);
 }
 
 TEST_F(DosFile, TextModeWritesCarriageReturns) {

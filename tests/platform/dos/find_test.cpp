@@ -49,12 +49,51 @@ TEST_F(DosFind, NameOrderAndAttributeMask) {
 
   dos::FindData data;
   ASSERT_EQ(dos::find_first("D.TXT", 0, data), Error::none);
-  EXPECT_EQ(data.size, 4u);
-  EXPECT_EQ(data.attributes & dos::attr_read_only, dos::attr_read_only);
+  EXPECT_EQ(data.size(), 4u);
+  EXPECT_EQ(data.attributes() & dos::attr_read_only, dos::attr_read_only);
   EXPECT_EQ(dos::find_next(data), Error::no_more_files);
   EXPECT_EQ(dos::find_next(data), Error::no_more_files);
   ASSERT_EQ(dos::find_first("SUB", dos::attr_directory, data), Error::none);
-  EXPECT_EQ(data.attributes & dos::attr_directory, dos::attr_directory);
+  EXPECT_EQ(data.attributes() & dos::attr_directory, dos::attr_directory);
+}
+
+// The kind of an entry comes from the listing where it can; a link is looked
+// at: one inside the drive shows as what it points to, with its size and
+// attributes, one out of the drive not at all.
+TEST_F(DosFind, LinksShowAsWhatTheyPointTo) {
+  TempDir outside;
+  outside.write("far.txt", "far");
+  c.write("FILE.TXT", "12345");
+  c.write("SUB/IN.TXT", "");
+  c.write("ZED.TXT", "z");
+  fs::permissions(c / "FILE.TXT", fs::perms::owner_write, fs::perm_options::remove);
+  fs::create_symlink(c / "FILE.TXT", c / "LINK.TXT");
+  fs::create_directory_symlink(c / "SUB", c / "LSUB");
+  fs::create_symlink(outside / "far.txt", c / "FAR.TXT");
+  fs::create_directory_symlink(outside.path(), c / "FARDIR");
+  c.write("fardir", "near");  // after the link out in name order, so it stands for the name
+
+  EXPECT_EQ(found("*.*"), "FARDIR FILE.TXT LINK.TXT ZED.TXT");
+  EXPECT_EQ(found("*.*", dos::attr_directory), "FARDIR FILE.TXT LINK.TXT LSUB SUB ZED.TXT");
+  EXPECT_EQ(found("LSUB\\*.*"), "IN.TXT");
+
+  dos::FindData data;
+  ASSERT_EQ(dos::find_first("LINK.TXT", 0, data), Error::none);
+  EXPECT_EQ(data.size(), 5u);
+  EXPECT_EQ(data.attributes(), dos::attr_archive | dos::attr_read_only);
+  ASSERT_EQ(dos::find_first("FARDIR", 0, data), Error::none);
+  EXPECT_EQ(data.size(), 4u);
+  ASSERT_EQ(dos::find_first("LSUB", dos::attr_directory, data), Error::none);
+  EXPECT_EQ(data.size(), 0u);
+  EXPECT_EQ(data.attributes(), dos::attr_directory);
+  // Asked again after the next match was found, they are that match's.
+  ASSERT_EQ(dos::find_first("*.TXT", 0, data), Error::none);
+  EXPECT_EQ(data.size(), 5u);
+  ASSERT_EQ(dos::find_next(data), Error::none);
+  ASSERT_EQ(dos::find_next(data), Error::none);
+  EXPECT_EQ(data.name, "ZED.TXT");
+  EXPECT_EQ(data.size(), 1u);
+  EXPECT_EQ(data.attributes(), dos::attr_archive);
 }
 
 TEST_F(DosFind, RelativeToTheCurrentDirectory) {
