@@ -151,7 +151,9 @@ constexpr size_t kWideInput = kGroupInput + kOvercopy, kWideOutput = kGroupOutpu
 // With kAhead, the next group's flag word is read at the start of a group,
 // where its place is known (16 bytes of tokens and one more for each match),
 // so that the next group need not wait for the last token of this one; it
-// pays only where the processor counts bits in one instruction.
+// pays only where the processor counts bits in one instruction. That word
+// lies inside the kWideInput bytes of this group, and in place this group's
+// output stops short of it.
 template <bool kBehindInput, bool kAhead>
 [[gnu::always_inline]] inline bool wide_loop(Expander& s, ExpandStatus& status) {
   const uint8_t* in = s.in + s.ip;
@@ -220,8 +222,9 @@ bool wide_groups_generic(Expander& s, ExpandStatus& status, bool behind_input) {
   return behind_input ? wide_loop<true, false>(s, status) : wide_loop<false, false>(s, status);
 }
 
-// The same loop for processors of the last decade, chosen at run time: with
-// a bit count, bit scans and shifts of BMI, and VEX-coded copies.
+// The same loop for x86-64 processors with AVX2 and BMI2 (most made since
+// 2013), chosen at run time: with a bit count, the bit scans and shifts of
+// BMI and VEX-coded copies, and the flag word read ahead.
 #if defined(__x86_64__) && defined(__GNUC__)
 #define LZSS_WIDE_X86 1
 [[gnu::target("avx2,bmi,bmi2,popcnt")]] bool wide_groups_x86(Expander& s, ExpandStatus& status, bool behind_input) {
