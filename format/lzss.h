@@ -60,6 +60,9 @@ enum class ExpandStatus {
   input_short,    // the input ended before the end token
   output_full,    // a token would write past the room given
   bad_distance,   // a match at distance 1 or before the start of the output
+  // In the in-place layout of an archive member, the output would have
+  // overwritten input not yet read (lzss_stream.h); never from lzss_expand.
+  overtakes_input,
 };
 
 struct ExpandResult {

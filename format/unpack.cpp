@@ -1,7 +1,6 @@
 #include "format/unpack.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "platform/dos/directories.h"
 #include "platform/dos/memory.h"
@@ -10,6 +9,8 @@
 namespace {
 
 constexpr uint32_t kChunk = 65000;
+// A compressed member's output waits in a window of this many chunks.
+constexpr size_t kWindowChunks = 16;
 // Stored members stream through a fixed block of 69,104 bytes.
 constexpr uint32_t kStoredParagraphs = 4319;
 
@@ -60,36 +61,69 @@ UnpackStatus store_body(dos::Stream& archive, dos::Stream& output, UnpackedMembe
   return UnpackStatus::written;
 }
 
-// Expands a compressed body in place: one block of expanded_size + 4096
-// bytes holds the body at its top and the expansion from its bottom, so the
-// member costs no more memory than its own size and the margin.
+// A compressed body, read from the archive in chunks of 65,000 with the
+// stop test before each.
+class BodySource final : public LzssSource {
+ public:
+  BodySource(dos::Stream& archive, uint32_t size, UnpackPolls& polls) : archive_(archive), left_(size), polls_(polls) {}
+  bool read(uint8_t* into, size_t room, size_t& got) override {
+    got = 0;
+    if (left_ == 0) return true;
+    if (polls_.stop()) return fail(UnpackStatus::stopped);
+    const size_t chunk = std::min({size_t{kChunk}, size_t{left_}, room});
+    if (archive_.read(into, chunk) != chunk) return fail(UnpackStatus::body_cut);
+    left_ -= static_cast<uint32_t>(chunk);
+    got = chunk;
+    return true;
+  }
+  UnpackStatus failure = UnpackStatus::written;
+
+ private:
+  bool fail(UnpackStatus why) {
+    failure = why;
+    return false;
+  }
+  dos::Stream& archive_;
+  uint32_t left_;
+  UnpackPolls& polls_;
+};
+
+// The expanded member, written in chunks of 65,000 with the stop test before
+// each.
+class OutputSink final : public LzssSink {
+ public:
+  OutputSink(dos::Stream& output, UnpackPolls& polls) : output_(output), polls_(polls) {}
+  bool write(const uint8_t* data, size_t n) override {
+    if (polls_.stop()) return fail(UnpackStatus::stopped);
+    if (output_.write(data, n) != n) return fail(UnpackStatus::write_failed);
+    return true;
+  }
+  UnpackStatus failure = UnpackStatus::written;
+
+ private:
+  bool fail(UnpackStatus why) {
+    failure = why;
+    return false;
+  }
+  dos::Stream& output_;
+  UnpackPolls& polls_;
+};
+
+// Expands a compressed body as a stream through a window of about a
+// megabyte (less for a smaller member), whatever the member's size.
 UnpackStatus expand_body(dos::Stream& archive, dos::Stream& output, UnpackedMember& m, UnpackPolls& polls) {
   const ArchiveEntryHeader& h = m.header;
-  const uint32_t paragraphs =
-      static_cast<uint32_t>((uint64_t{h.expanded_size} + kInPlaceSlack + dos::kParagraph - 1) / dos::kParagraph);
-  Block block(paragraphs);
+  const LzssStreamShape shape = member_stream_shape(h);
+  Block block(static_cast<uint32_t>((lzss_window_bytes(shape) + dos::kParagraph - 1) / dos::kParagraph));
   if (block.data() == nullptr) return no_memory(m.error);
-  uint8_t* body = block.data() + in_place_body_offset(h);
-  for (uint32_t done = 0; done < h.stored_size;) {
-    if (polls.stop()) return UnpackStatus::stopped;
-    const uint32_t chunk = std::min(kChunk, h.stored_size - done);
-    if (archive.read(body + done, chunk) != chunk) return body_cut(archive, m.error);
-    done += chunk;
-  }
-  // The stream may run on into the margin; whatever it gives, the output
-  // holds exactly expanded_size bytes, and what the stream did not fill is
-  // zero rather than whatever the block held.
-  const size_t room = size_t{paragraphs} * dos::kParagraph;
-  m.stream = lzss_expand(body, h.stored_size, block.data(), room);
-  if (m.stream.written < h.expanded_size)
-    std::memset(block.data() + m.stream.written, 0, h.expanded_size - m.stream.written);
-  for (uint32_t done = 0; done < h.expanded_size;) {
-    if (polls.stop()) return UnpackStatus::stopped;
-    const uint32_t chunk = std::min(kChunk, h.expanded_size - done);
-    if (output.write(block.data() + done, chunk) != chunk) return write_failed(output, m.error);
-    done += chunk;
-  }
-  return UnpackStatus::written;
+  BodySource source(archive, h.stored_size, polls);
+  OutputSink sink(output, polls);
+  const LzssStreamResult r = lzss_expand_stream(source, sink, block.data(), shape);
+  m.stream = r.stream;
+  if (!r.interrupted) return UnpackStatus::written;
+  if (source.failure == UnpackStatus::body_cut) return body_cut(archive, m.error);
+  if (sink.failure == UnpackStatus::write_failed) return write_failed(output, m.error);
+  return UnpackStatus::stopped;
 }
 
 UnpackedMember& ended(UnpackedMember& m, UnpackStatus status, dos::Error error = dos::Error::none) {
@@ -99,6 +133,17 @@ UnpackedMember& ended(UnpackedMember& m, UnpackStatus status, dos::Error error =
 }
 
 }  // namespace
+
+LzssStreamShape member_stream_shape(const ArchiveEntryHeader& h) {
+  LzssStreamShape shape;
+  shape.room = (uint64_t{h.expanded_size} + kInPlaceSlack + dos::kParagraph - 1) / dos::kParagraph * dos::kParagraph;
+  shape.size = h.expanded_size;
+  shape.piece = kChunk;
+  shape.pieces = kWindowChunks;
+  shape.input = std::clamp<uint32_t>(h.stored_size, 1, kChunk);
+  shape.margin = in_place_body_offset(h);
+  return shape;
+}
 
 bool body_whole(const UnpackedMember& m) {
   return !m.header.compressed() || (m.stream.status == ExpandStatus::ok && m.stream.written == m.header.expanded_size);

@@ -1,7 +1,7 @@
 // Unpacking an archive member by member through the DOS file layer: the one
 // routine behind DECODE and `kit unpack`. Both read the same headers, refuse
 // the same members (check_member), make the directories and the file on a
-// drive with the same DOS calls and expand in the same in-place block, so
+// drive with the same DOS calls and expand through the same window, so
 // the two cannot make different trees of one archive, and neither writes
 // anything that the drive's rules keep out: no path leaves the drive, no
 // link is followed out of it, no read-only file is replaced.
@@ -11,6 +11,7 @@
 
 #include "format/archive.h"
 #include "format/lzss.h"
+#include "format/lzss_stream.h"
 #include "platform/dos/error.h"
 #include "platform/dos/file.h"
 
@@ -64,6 +65,14 @@ struct UnpackedMember {
   ExpandResult stream{ExpandStatus::ok, 0, 0};  // a compressed member: how its stream ended
 };
 
+// How a compressed member's stream expands: as it would in place, in one
+// block of expanded_size + 4096 bytes (rounded up to whole paragraphs) with
+// the body at its top; so it has that block's room, and output that would
+// overwrite input not yet read there stops it as damage. The output holds
+// exactly expanded_size bytes, what the stream did not fill zero. It moves
+// in chunks of 65,000 bytes through a window of 16 of them.
+LzssStreamShape member_stream_shape(const ArchiveEntryHeader& header);
+
 // True when a written member's body is whole: stored, or a stream that gave
 // exactly the expanded size and ended with its end token. A stream that did
 // not is written all the same, padded with zeros or cut to the expanded size.
@@ -74,7 +83,8 @@ bool body_whole(const UnpackedMember& member);
 // backslash, or is empty for the current directory). A member whose output
 // was opened has it closed again, whatever ended it. Stored bodies move in
 // chunks of 65,000 bytes through a block of 4319 paragraphs; a compressed
-// body is read to the top of one block of expanded_size + 4096 bytes, in
-// chunks of 65,000, expanded into the same block from byte 0 and written out
-// in chunks of 65,000. stop() is asked before every chunk.
+// body is read in chunks of 65,000 and expanded through a window of 16 such
+// chunks (lzss_stream.h), written out in chunks of 65,000, as it would
+// expand in place in one block of expanded_size + 4096 bytes. stop() is
+// asked before every chunk.
 UnpackedMember unpack_member(dos::Stream& archive, const std::string& dest_root, UnpackPolls& polls);

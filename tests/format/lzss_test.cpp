@@ -42,6 +42,7 @@ const char* name(ExpandStatus s) {
     case ExpandStatus::input_short: return "input_short";
     case ExpandStatus::output_full: return "output_full";
     case ExpandStatus::bad_distance: return "bad_distance";
+    case ExpandStatus::overtakes_input: return "overtakes_input";
   }
   return "?";
 }

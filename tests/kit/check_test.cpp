@@ -488,8 +488,8 @@ TEST_F(KitCheckOnDisk, WhatTheStatementsFindThere) {
         "writes the file with wrong bytes [damaged-member]"}},
       {"an archive whose stream overtakes itself in place",
        "DECODE \"DISK2\\AHEAD.ARC\"\n",
-       {"t.s:5:8: error: A:\\DISK2\\AHEAD.ARC, member 1 (A.DAT): its output overtakes the stream in the installer's "
-        "expansion block, so it unpacks to other bytes: DECODE writes the file with wrong bytes [damaged-member]"}},
+       {"t.s:5:8: error: A:\\DISK2\\AHEAD.ARC, member 1 (A.DAT): its output runs further ahead of its stream than the "
+        "installer's margin allows, which stops the stream: DECODE writes the file with wrong bytes [damaged-member]"}},
       {"a program the script never installs",
        "CD INSTALL\nSPAWN \"SETUP\"\n",
        {"t.s:6:7: error: SPAWN 'SETUP': no SETUP.COM, SETUP.EXE or SETUP.BAT in the installation directory, among the "

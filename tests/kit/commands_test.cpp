@@ -12,6 +12,8 @@
 
 #include "format/archive.h"
 #include "format/lzss.h"
+#include "format/lzss_stream.h"
+#include "format/unpack.h"
 #include "temp_dir.h"
 #include "tools/kit/compress.h"
 #include "tools/kit/pack.h"
@@ -179,6 +181,54 @@ TEST(kit_commands, PackStoresWhatBreaksTheMargin) {
   EXPECT_EQ(arc[1], 0) << "stored";
 }
 
+// Where the margin is tight (runs that the stream packs 33 to 1, then noise
+// that it cannot pack at all) the members kit makes still keep it: each
+// unpacks whole, and at least one comes within a group's output of it.
+TEST(kit_commands, MembersAtTheMarginUnpackWhole) {
+  TempDir dir;
+  std::vector<std::pair<std::string, std::string>> files;
+  for (size_t noise : {20000, 31000, 32000, 32400, 32600, 32700}) {
+    const std::string name = "M" + std::to_string(noise) + ".DAT";
+    files.emplace_back(name, std::string(100000, '\0') + random_bytes(noise, static_cast<unsigned>(noise)));
+    dir.write("src/" + name, files.back().second);
+  }
+  ASSERT_EQ(kit({"pack", (dir / "m.arc").string(), (dir / "src").string()}).code, 0);
+  KitRun r = kit({"unpack", (dir / "m.arc").string(), (dir / "out").string()});
+  ASSERT_EQ(r.code, 0) << r.err;
+  for (const auto& [name, data] : files) EXPECT_TRUE(dir.read("out/" + name) == data) << name;
+
+  const std::string arc = dir.read("m.arc");
+  int compressed = 0, tight = 0;
+  for (size_t at = 0; at < arc.size();) {
+    const ArchiveEntryHeader h = parse_archive_header(reinterpret_cast<const uint8_t*>(arc.data() + at));
+    const std::string body = arc.substr(at + kArchiveHeaderSize, h.stored_size);
+    at += kArchiveHeaderSize + h.stored_size;
+    if (!h.compressed()) continue;
+    ++compressed;
+    // The stream against a margin a group's output smaller than its own.
+    struct Source final : LzssSource {
+      explicit Source(const std::string& b) : body(b) {}
+      bool read(uint8_t* into, size_t room, size_t& got) override {
+        got = std::min(room, body.size() - at);
+        std::memcpy(into, body.data() + at, got);
+        at += got;
+        return true;
+      }
+      const std::string& body;
+      size_t at = 0;
+    } source(body);
+    struct : LzssSink {
+      bool write(const uint8_t*, size_t) override { return true; }
+    } sink;
+    LzssStreamShape shape = member_stream_shape(h);
+    shape.margin -= std::min<uint64_t>(shape.margin, kLzssGroupOutput);
+    std::vector<uint8_t> window(lzss_window_bytes(shape));
+    if (lzss_expand_stream(source, sink, window.data(), shape).stream.status == ExpandStatus::overtakes_input) ++tight;
+  }
+  EXPECT_GE(compressed, 3);
+  EXPECT_GE(tight, 1);
+}
+
 TEST(kit_commands, PackRefusesNamesThatDoNotFit) {
   struct Row {
     const char* file;
@@ -259,6 +309,13 @@ TEST(kit_commands, CompressesLargeFiles) {
   EXPECT_TRUE(dir.read("back") == data);
 }
 
+std::string ahead_stream() {
+  std::string s("\x00\xC0" "ab", 4);
+  for (int i = 0; i < 14; ++i) s += "\x01\xFC";
+  for (int i = 0; i < 300; ++i) s += "\xFF\xFF" "sixteen literals";
+  return s + std::string(4, '\0');
+}
+
 TEST(kit_commands, UnpackRefusesHostileArchives) {
   std::string good = header_bytes("", "FIRST.TXT", 0, 2, 2) + "ok";
   struct Row {
@@ -282,6 +339,10 @@ TEST(kit_commands, UnpackRefusesHostileArchives) {
       // 8000: a literal that is not there.
       {"damaged stream", header_bytes("", "EVIL.TXT", 0x80, 2, 9) + std::string("\x00\x80", 2), "damaged", true},
       {"expansion beyond any stream", header_bytes("", "EVIL.TXT", 0x80, 4, 0xFFFFF000) + std::string(4, '\0'), "beyond what any stream", false},
+      // C000: a b and 14 matches of 66 at distance 2 give 926 bytes for 32,
+      // then 300 groups of literals: with stored = expanded + 4096 the
+      // output runs ahead of the unread stream at once.
+      {"output ahead of the stream", header_bytes("", "EVIL.TXT", 0x80, 5436, 1340) + ahead_stream(), "margin", true},
   };
   for (const Row& row : rows) {
     TempDir dir;

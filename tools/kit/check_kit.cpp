@@ -1,12 +1,12 @@
 #include "tools/kit/check_kit.h"
 
-#include <cstring>
 #include <filesystem>
-#include <new>
 #include <string_view>
 
 #include "format/archive.h"
 #include "format/lzss.h"
+#include "format/lzss_stream.h"
+#include "format/unpack.h"
 #include "platform/dos/drives.h"
 #include "platform/dos/file.h"
 #include "platform/dos/find.h"
@@ -22,33 +22,56 @@ const char* expand_fault(ExpandStatus status) {
     case ExpandStatus::input_short: return "the stream ends before its end mark";
     case ExpandStatus::output_full: return "the stream gives more bytes than the header says";
     case ExpandStatus::bad_distance: return "the stream refers back before the start of the file";
+    case ExpandStatus::overtakes_input:
+      return "its output runs further ahead of its stream than the installer's margin allows, which stops the stream";
   }
   return "the stream is damaged";
 }
 
-// A compressed body, expanded once on its own and once as DECODE does it,
-// in one block of expanded size + 4096 bytes with the body at its top. Empty
-// when both give the file the header announces.
-std::string expand_member(const ArchiveEntryHeader& h, const std::vector<uint8_t>& body) {
-  if (!lzss_can_expand_to(h.stored_size, h.expanded_size))
-    return "the header gives " + std::to_string(h.expanded_size) + " bytes, more than its stream can hold";
-  try {
-    std::vector<uint8_t> alone(h.expanded_size);
-    const ExpandResult r = lzss_expand(body.data(), body.size(), alone.data(), alone.size());
-    if (r.status != ExpandStatus::ok) return expand_fault(r.status);
-    if (r.written != h.expanded_size)
-      return "the stream gives " + std::to_string(r.written) + " bytes, not the " + std::to_string(h.expanded_size) +
-             " of its header";
-    const size_t paragraphs = (size_t{h.expanded_size} + kInPlaceSlack + 15) / 16;
-    std::vector<uint8_t> block(paragraphs * 16);
-    const auto start = static_cast<size_t>(in_place_body_offset(h));
-    std::memcpy(block.data() + start, body.data(), body.size());
-    lzss_expand(block.data() + start, body.size(), block.data(), block.size());
-    if (std::memcmp(block.data(), alone.data(), alone.size()) != 0)
-      return "its output overtakes the stream in the installer's expansion block, so it unpacks to other bytes";
-  } catch (const std::bad_alloc&) {
-    return "it is too large to expand here (" + std::to_string(h.expanded_size) + " bytes)";
+// A compressed body, read from the archive, as the installer reads it.
+class BodySource final : public LzssSource {
+ public:
+  BodySource(dos::Stream& archive, uint32_t size) : archive_(archive), left_(size) {}
+  bool read(uint8_t* into, size_t room, size_t& got) override {
+    got = archive_.read(into, std::min<size_t>(room, left_));
+    left_ -= static_cast<uint32_t>(got);
+    cut = got == 0 && left_ > 0;
+    return !cut;
   }
+  bool cut = false;
+
+ private:
+  dos::Stream& archive_;
+  uint32_t left_;
+};
+
+// What the stream gives goes nowhere: only how it ends is wanted.
+class NoSink final : public LzssSink {
+ public:
+  bool write(const uint8_t*, size_t) override { return true; }
+};
+
+// A compressed body at the archive's position, expanded as DECODE expands
+// it. Empty when it gives the file the header announces; `cut` when the
+// body could not be read whole.
+std::string expand_member(dos::Stream& archive, const ArchiveEntryHeader& h, bool& cut) {
+  const int64_t end = archive.tell() + int64_t{h.stored_size};
+  if (!lzss_can_expand_to(h.stored_size, h.expanded_size)) {
+    cut = !archive.seek(end);
+    return "the header gives " + std::to_string(h.expanded_size) + " bytes, more than its stream can hold";
+  }
+  const LzssStreamShape shape = member_stream_shape(h);
+  std::vector<uint8_t> window(lzss_window_bytes(shape));
+  BodySource source(archive, h.stored_size);
+  NoSink sink;
+  const LzssStreamResult r = lzss_expand_stream(source, sink, window.data(), shape);
+  // The next member follows the whole body, wherever the stream ended.
+  cut = source.cut || !archive.seek(end);
+  if (cut) return "";
+  if (r.stream.status != ExpandStatus::ok) return expand_fault(r.stream.status);
+  if (r.stream.written != h.expanded_size)
+    return "the stream gives " + std::to_string(r.stream.written) + " bytes, not the " + std::to_string(h.expanded_size) +
+           " of its header";
   return "";
 }
 
@@ -86,12 +109,13 @@ ArchiveReport read_archive(const std::string& path) {
       break;
     }
     if (h.compressed()) {
-      std::vector<uint8_t> body(h.stored_size);
-      if (archive->read(body.data(), body.size()) != body.size()) {
+      bool cut = false;
+      const std::string fault = expand_member(*archive, h, cut);
+      if (cut) {
         report.stop = member + ": its body cannot be read";
         break;
       }
-      if (std::string fault = expand_member(h, body); !fault.empty()) report.damaged.push_back(member + ": " + fault);
+      if (!fault.empty()) report.damaged.push_back(member + ": " + fault);
     } else if (!archive->seek(int64_t{h.stored_size}, dos::Stream::Origin::current)) {
       report.stop = member + ": its body cannot be read";
       break;

@@ -10,6 +10,7 @@
 
 #include "format/archive.h"
 #include "format/lzss.h"
+#include "format/lzss_stream.h"
 #include "format/unpack.h"
 #include "platform/dos/directories.h"
 #include "platform/dos/drives.h"
@@ -40,22 +41,6 @@ constexpr const char* kUsage =
 
 // The installer reads a script of at most this many bytes, expanded or not.
 constexpr size_t kLargestScript = 65535;
-
-// The contents of a file as the installer's loader sees them: expanded when
-// it is an LZSS file, else unchanged. An empty answer is success.
-std::string open_lzss_file(const Bytes& file, Bytes& data) {
-  uint32_t expanded = 0;
-  if (!read_lzss_header(file.data(), file.size(), expanded)) {
-    data = file;
-    return "";
-  }
-  // No memory is taken for a size that no stream of this length reaches.
-  if (!lzss_can_expand_to(file.size() - kLzssHeaderSize, expanded)) return "damaged stream";
-  data.assign(expanded, 0);
-  ExpandResult r = lzss_expand(file.data() + kLzssHeaderSize, file.size() - kLzssHeaderSize, data.data(), data.size());
-  if (r.status != ExpandStatus::ok || r.written != data.size()) return "damaged stream";
-  return "";
-}
 
 // A name from an archive as it may be shown: bytes that a terminal would
 // take as control codes, or as part of a character of its own, become '?'.
@@ -174,14 +159,90 @@ int compress(const std::string& in, const std::string& out, std::ostream& err) {
   return 0;
 }
 
+// What `kit expand` writes moves in pieces of 64 KiB, sixteen of which wait
+// in the window: a window that stays in the processor's cache, at any size.
+constexpr size_t kExpandPiece = 64 << 10;
+constexpr size_t kExpandPieces = 16;
+
+// An expanded file is right when it holds as many bytes as it was meant
+// to; the bytes themselves follow from the stream by the loader's rules.
+class SizeCheck final : public OutputCheck {
+ public:
+  explicit SizeCheck(uint64_t size) : size_(size) {}
+  void bytes(const uint8_t*, size_t n) override { seen_ += n; }
+  std::string verdict() override {
+    return seen_ == size_ ? "" : std::to_string(seen_) + " bytes written of " + std::to_string(size_);
+  }
+
+ private:
+  uint64_t size_, seen_ = 0;
+};
+
+// A file's bytes from `at` to its end, as a stream's source.
+class FileSource final : public LzssSource {
+ public:
+  FileSource(InputFile& file, uint64_t at, std::string& error) : file_(file), at_(at), error_(error) {}
+  bool read(uint8_t* into, size_t room, size_t& got) override {
+    got = static_cast<size_t>(std::min<uint64_t>(room, file_.size() - at_));
+    if (got > 0 && !file_.read(at_, into, got, error_)) return false;
+    at_ += got;
+    return true;
+  }
+
+ private:
+  InputFile& file_;
+  uint64_t at_;
+  std::string& error_;
+};
+
+class FileSink final : public LzssSink {
+ public:
+  FileSink(CheckedFile& file, std::string& error) : file_(file), error_(error) {}
+  bool write(const uint8_t* data, size_t n) override { return file_.write(data, n, error_); }
+
+ private:
+  CheckedFile& file_;
+  std::string& error_;
+};
+
+// The file as the installer's loader sees it: expanded when it is an LZSS
+// file, else unchanged; streamed from the one file to the other.
 int expand(const std::string& in, const std::string& out, std::ostream& err) {
-  Bytes file, data;
+  InputFile file;
   std::string error;
-  if (!read_file(in, file, error)) return err << "kit: " << error << "\n", 1;
-  if (std::string reason = open_lzss_file(file, data); !reason.empty())
-    return err << "kit: " << in << ": " << reason << "\n", 1;
-  if (!write_checked(out, data, [](const Bytes&) { return std::string(); }, error))
-    return err << "kit: " << error << "\n", 1;
+  if (!file.open(in, error)) return err << "kit: " << error << "\n", 1;
+  uint8_t header[kLzssHeaderSize];
+  const size_t head = static_cast<size_t>(std::min<uint64_t>(file.size(), sizeof header));
+  if (!file.read(0, header, head, error)) return err << "kit: " << error << "\n", 1;
+  uint32_t expanded = 0;
+  const bool lzss = read_lzss_header(header, head, expanded);
+  // No output is begun for a size that no stream of this length reaches.
+  if (lzss && !lzss_can_expand_to(file.size() - kLzssHeaderSize, expanded))
+    return err << "kit: " << in << ": damaged stream\n", 1;
+  SizeCheck check(lzss ? expanded : file.size());
+  CheckedFile written;
+  if (!written.open(out, check, error)) return err << "kit: " << error << "\n", 1;
+  FileSource source(file, lzss ? kLzssHeaderSize : 0, error);
+  if (lzss) {
+    LzssStreamShape shape;
+    shape.room = shape.size = expanded;
+    shape.piece = shape.input = kExpandPiece;
+    shape.pieces = kExpandPieces;
+    PageBuffer window(lzss_window_bytes(shape));
+    FileSink sink(written, error);
+    const LzssStreamResult r = lzss_expand_stream(source, sink, window.data(), shape);
+    if (r.interrupted) return err << "kit: " << error << "\n", 1;
+    if (r.stream.status != ExpandStatus::ok || r.stream.written != expanded)
+      return err << "kit: " << in << ": damaged stream\n", 1;
+  } else {
+    PageBuffer buffer(kExpandPiece);
+    for (size_t got = 0;;) {
+      if (!source.read(buffer.data(), buffer.size(), got)) return err << "kit: " << error << "\n", 1;
+      if (got == 0) break;
+      if (!written.write(buffer.data(), got, error)) return err << "kit: " << error << "\n", 1;
+    }
+  }
+  if (!file.unchanged(error) || !written.commit(error)) return err << "kit: " << error << "\n", 1;
   return 0;
 }
 
@@ -234,6 +295,8 @@ std::string stream_damage(const ExpandResult& r, uint32_t expanded) {
     case ExpandStatus::input_short: return "its stream ends before its end token";
     case ExpandStatus::bad_distance: return "its stream copies bytes that were never written";
     case ExpandStatus::output_full: return "its stream gives more than " + std::to_string(expanded) + " bytes";
+    case ExpandStatus::overtakes_input:
+      return "its stream's output runs further ahead of it than the installer's margin allows";
     case ExpandStatus::ok: break;
   }
   return "its stream gives " + std::to_string(r.written) + " of its " + std::to_string(expanded) + " bytes";

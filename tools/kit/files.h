@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,13 +12,6 @@ using Bytes = std::vector<uint8_t>;
 
 // On failure `error` names the file and the reason.
 bool read_file(const std::filesystem::path& path, Bytes& data, std::string& error);
-
-// Writes `data` to a new temporary file beside `path`, reads it back, lets
-// `check` judge the bytes read (an empty answer passes, else it is the
-// reason), and only then renames it over `path`. No temporary file stays.
-// An existing `path` that is not a regular file is left alone: an error.
-bool write_checked(const std::filesystem::path& path, const Bytes& data,
-                   const std::function<std::string(const Bytes&)>& check, std::string& error);
 
 // A buffer that starts on a page: the host moves whole pages to and from
 // such memory fastest. Its bytes are not cleared.

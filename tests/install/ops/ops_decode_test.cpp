@@ -73,6 +73,21 @@ TEST_F(OpsDecode, ArchiveIsReadFromTheSourceRoot) {
   EXPECT_EQ(files_on_c(), std::vector<std::string>{"GAMES/RIGHT.TXT"});
 }
 
+std::string repeated(const std::string& text, size_t times) {
+  std::string out;
+  while (times-- > 0) out += text;
+  return out;
+}
+
+// C000: a b, then 14 matches of 66 at distance 2 (FC01): 926 bytes for 32;
+// then 300 groups of 16 literals and a group that ends at once: 5436 bytes.
+std::string overtaking_stream() {
+  std::string s("\x00\xC0" "ab", 4);
+  for (int i = 0; i < 14; ++i) s += "\x01\xFC";
+  for (int i = 0; i < 300; ++i) s += "\xFF\xFF" "literal bytes 16";
+  return s + std::string(4, '\0');
+}
+
 // The output holds exactly expanded_size bytes, whatever the stream gives.
 TEST_F(OpsDecode, OutputHasTheStatedSize) {
   struct Row {
@@ -92,6 +107,11 @@ TEST_F(OpsDecode, OutputHasTheStatedSize) {
       {"distance 1", std::string("\x00\x80" "a" "\x00\x08" "\x00\x00", 7), 6, std::string("a\0\0\0\0\0", 6)},
       // Deliberate: a stream may end short of the most its size could give.
       {"as far as nine bytes could reach", abc, 33 * 9, "abcabcabc" + std::string(33 * 9 - 9, '\0')},
+      // In one block of 1340 + 4096 bytes the 5436-byte body would start at
+      // byte 0: the 926 bytes of the first group would overwrite the next
+      // group's flag word before it is read. The stream stops there.
+      {"output past unread input in the block", overtaking_stream(), 1340,
+       repeated("ab", 463) + std::string(1340 - 926, '\0')},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -267,6 +287,27 @@ TEST_F(OpsDecode, FailuresSetErrorFlag) {
     EXPECT_FALSE(fs::exists(dest("B.DAT")) && fs::file_size(dest("B.DAT")) == 5000);
     EXPECT_EQ(dos::pool_in_use(), 0u);
   }
+  expect_no_open_files();
+}
+
+// A compressed member larger than the memory there is installs: it expands
+// through a window of about a megabyte, not in a block of its own size.
+TEST_F(OpsDecode, CompressedMemberLargerThanMemoryInstalls) {
+  const std::string big = sample_bytes(3000000, 11);
+  const std::string archive = archive_of({{"", "BIG.DAT", big, true}, {"", "SMALL.DAT", "small", true}});
+  ASSERT_LT(archive.size(), big.size());
+  constexpr uint32_t kTwoMegabytes = (2u << 20) / 16;
+  dos::set_pool_size(kTwoMegabytes);
+  decode(archive);
+  EXPECT_EQ(installer.error_flag, 0);
+  EXPECT_TRUE(installed("BIG.DAT") == big);
+  EXPECT_EQ(installed("SMALL.DAT"), "small");
+  // And a window is memory too.
+  dos::set_pool_size(4000);
+  decode(archive);
+  EXPECT_EQ(installer.error_flag, 1);
+  dos::set_pool_size(kDefaultPool);
+  EXPECT_EQ(dos::pool_in_use(), 0u);
   expect_no_open_files();
 }
 

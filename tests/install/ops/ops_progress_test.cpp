@@ -184,9 +184,10 @@ TEST_F(OpsProgress, CancelDuringCopy) {
   expect_no_open_files();
 }
 
-// Cancel in each phase of a compressed member: while its body is read the
-// output stays created and empty; while it is written it keeps what was
-// written. Likewise within a stored member.
+// Cancel in each phase of a compressed member whose output fits the window
+// (a megabyte): while its body is read the output stays created and empty;
+// while it is written it keeps what was written. Likewise within a stored
+// member. (A larger member takes turns reading and writing: unpack_test.)
 TEST_F(OpsProgress, CancelDuringDecode) {
   const std::string big = sample_bytes(300000, 6);
   const size_t body = compress(big).size();
