@@ -147,8 +147,15 @@ constexpr size_t kWideInput = kGroupInput + kOvercopy, kWideOutput = kGroupOutpu
 // bit, and the literals before it are counted off the bits (at most 16, one
 // copy). So no token waits on the count of the one before, and the branches
 // are on the group's end and on long or near matches.
-template <bool kBehindInput>
-bool wide_groups(Expander& s, ExpandStatus& status) {
+//
+// With kAhead, the next group's flag word is read at the start of a group,
+// where its place is known (16 bytes of tokens and one more for each match),
+// so that the next group need not wait for the last token of this one; it
+// pays only where the processor counts bits in one instruction. That word
+// lies inside the kWideInput bytes of this group, and in place this group's
+// output stops short of it.
+template <bool kBehindInput, bool kAhead>
+[[gnu::always_inline]] inline bool wide_loop(Expander& s, ExpandStatus& status) {
   const uint8_t* in = s.in + s.ip;
   uint8_t* out = s.out + s.op;
   uint8_t* const base = s.out;  // held here: a byte store may alias s
@@ -159,8 +166,11 @@ bool wide_groups(Expander& s, ExpandStatus& status) {
            (!kBehindInput || reinterpret_cast<uintptr_t>(out) + kWideOutput <= reinterpret_cast<uintptr_t>(in));
   };
   bool stopped = false;
+  unsigned flags = kAhead ? load_le16(in) : 0;
   while (fits()) {
-    uint32_t matches = reversed16(~load_le16(in)) | 1u << kFlagBits;
+    if (!kAhead) flags = load_le16(in);
+    uint32_t matches = reversed16(~flags) | 1u << kFlagBits;
+    if (kAhead) flags = load_le16(in + 2 + kFlagBits + static_cast<unsigned>(__builtin_popcount(~flags & 0xFFFF)));
     in += 2;
     for (unsigned next = 0;;) {  // `next`: the token at `in`
       const unsigned match = static_cast<unsigned>(__builtin_ctz(matches));
@@ -208,14 +218,38 @@ bool wide_groups(Expander& s, ExpandStatus& status) {
   return stopped;
 }
 
-// The wide path where it fits: false as wide_groups, also when not even the
+bool wide_groups_generic(Expander& s, ExpandStatus& status, bool behind_input) {
+  return behind_input ? wide_loop<true, false>(s, status) : wide_loop<false, false>(s, status);
+}
+
+// The same loop for x86-64 processors with AVX2 and BMI2 (most made since
+// 2013), chosen at run time: with a bit count, the bit scans and shifts of
+// BMI and VEX-coded copies, and the flag word read ahead.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define LZSS_WIDE_X86 1
+[[gnu::target("avx2,bmi,bmi2,popcnt")]] bool wide_groups_x86(Expander& s, ExpandStatus& status, bool behind_input) {
+  return behind_input ? wide_loop<true, true>(s, status) : wide_loop<false, true>(s, status);
+}
+
+bool has_x86_features() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
+         __builtin_cpu_supports("popcnt");
+}
+#endif
+
+// The wide path where it fits: false as wide_loop, also when not even the
 // first group fits.
 bool wide_groups(Expander& s, ExpandStatus& status) {
   if (s.in_size - s.ip < kWideInput || s.room - s.op < kWideOutput) return false;
   auto at = reinterpret_cast<uintptr_t>(s.out + s.op), end = reinterpret_cast<uintptr_t>(s.out + s.room);
   auto unread = reinterpret_cast<uintptr_t>(s.in + s.ip), in_end = reinterpret_cast<uintptr_t>(s.in + s.in_size);
   const bool behind_input = in_end > at && unread < end;
-  return behind_input ? wide_groups<true>(s, status) : wide_groups<false>(s, status);
+#ifdef LZSS_WIDE_X86
+  static const bool x86 = has_x86_features();
+  if (x86) return wide_groups_x86(s, status, behind_input);
+#endif
+  return wide_groups_generic(s, status, behind_input);
 }
 
 // Whole groups, while one fits in the input left and in the room: true

@@ -267,6 +267,42 @@ TEST(stream_expand, EveryDistanceAndLengthOnTheWidePath) {
   }
 }
 
+// Groups of every count of matches, 0 to 16, the matches first, last and
+// spread out: the wide path finds where the next group starts from the count
+// of matches in this one, before it has walked the group.
+TEST(stream_expand, EveryCountOfMatchesInAGroup) {
+  for (int arrangement = 0; arrangement < 3; ++arrangement) {
+    std::vector<Token> tokens;
+    for (int i = 0; i < 32; ++i) tokens.push_back({true, static_cast<uint8_t>('a' + i % 26), 0, 0});  // two groups
+    for (int count = 0; count <= 16; ++count) {
+      for (int t = 0; t < 16; ++t) {
+        const bool match = arrangement == 0 ? t < count : arrangement == 1 ? t >= 16 - count : t * count % 16 < count;
+        if (match)
+          tokens.push_back({false, 0, 3 + (count + t) % 40, 2 + (count * 7 + t) % 30});
+        else
+          tokens.push_back({true, static_cast<uint8_t>('A' + (count + t) % 26), 0, 0});
+      }
+    }
+    Bytes stream = encode(tokens);
+    const size_t size = stream.size();
+    for (size_t pad : {size_t{0}, size_t{100}}) {  // without and with input to spare
+      Bytes in = stream;
+      in.resize(size + pad, 0xFF);
+      Bytes want(20000, kFill), got(20000, kFill);
+      const ExpandResult a = reference_expand(in.data(), in.size(), want.data(), want.size());
+      const ExpandResult b = lzss_expand(in.data(), in.size(), got.data(), got.size());
+      const std::string where = "arrangement " + std::to_string(arrangement) + " pad " + std::to_string(pad);
+      ASSERT_EQ(name(a.status), std::string("ok")) << where;
+      ASSERT_EQ(name(b.status), std::string("ok")) << where;
+      ASSERT_EQ(b.consumed, size) << where;
+      ASSERT_EQ(b.written, a.written) << where;
+      want.resize(a.written);
+      got.resize(a.written);
+      ASSERT_EQ(first_difference(got, want), "") << where;
+    }
+  }
+}
+
 // The wide path writes past a token, and must still stay inside the room:
 // groups of the longest output, every kind of copy last, and each room from
 // the exact size up, so that some group starts just where the wide path may
