@@ -224,8 +224,9 @@ bool wide_groups_generic(Expander& s, ExpandStatus& status, bool behind_input) {
 
 // The same loop for x86-64 processors with AVX2 and BMI2 (most made since
 // 2013), chosen at run time: with a bit count, the bit scans and shifts of
-// BMI and VEX-coded copies, and the flag word read ahead.
-#if defined(__x86_64__) && defined(__GNUC__)
+// BMI and VEX-coded copies, and the flag word read ahead. LZSS_GENERIC_ONLY
+// leaves it out, so that a test can run the plain loop on such a processor.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(LZSS_GENERIC_ONLY)
 #define LZSS_WIDE_X86 1
 [[gnu::target("avx2,bmi,bmi2,popcnt")]] bool wide_groups_x86(Expander& s, ExpandStatus& status, bool behind_input) {
   return behind_input ? wide_loop<true, true>(s, status) : wide_loop<false, true>(s, status);
