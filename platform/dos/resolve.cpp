@@ -244,9 +244,11 @@ Error resolve(const std::string& path, Resolved& out, bool create) {
   out.dos = w.dos_path();
   const std::string* root = w.root;
 
-// A drive whose directory is gone holds no path at all.
+  // A drive whose directory is gone holds no path at all. For the root
+  // itself, whether it is there is all that is asked: one status, not the
+  // walk of every level that its real path costs.
   RealRoot real_root(*root);
-  if (names.empty() && real_root.get().empty()) return Error::path_not_found;
+  if (names.empty() && !host::status(*root)) return Error::path_not_found;
   std::string hostp = *root;
   for (size_t i = 0; i < names.size(); ++i) {
     bool last = i + 1 == names.size();

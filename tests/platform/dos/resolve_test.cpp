@@ -48,6 +48,21 @@ TEST_F(DosResolve, RelativeToEachDrivesDirectory) {
   EXPECT_TRUE(r.exists && r.directory);
 }
 
+// A drive whose directory is gone, or is a link to nowhere, holds no path,
+// not even its root; a root that is there resolves to the drive's directory.
+TEST_F(DosResolve, ADriveWhoseDirectoryIsGoneHoldsNothing) {
+  TempDir d;
+  fs::create_directory_symlink(d / "NOWHERE", d / "LINK");
+  for (const fs::path& root : {d / "MISSING", d / "LINK"}) {
+    SCOPED_TRACE(root.string());
+    dos::configure_drives({{'C', c.str()}, {'D', root.string()}}, 'C');
+    EXPECT_EQ(host_of("D:\\"), "error " + std::to_string(static_cast<int>(dos::Error::path_not_found)));
+    EXPECT_EQ(dos::make_directory("D:\\SUB"), dos::Error::path_not_found);
+  }
+  dos::configure_drives({{'C', c.str()}, {'D', d.str()}}, 'C');
+  EXPECT_EQ(host_of("D:\\"), d.str());
+}
+
 TEST_F(DosResolve, DotDotStopsAtTheRoot) {
   EXPECT_EQ(host_of("..\\..\\X.TXT", true), (c / "X.TXT").string());
   EXPECT_EQ(host_of("C:\\..\\..", false), c.str());
