@@ -9,7 +9,6 @@
 // 33 bytes for each byte of the archive. The three must agree: what list
 // refuses neither unpacks, and where both unpack, the trees are the same;
 // DECODE may take only what kit refuses as a damaged stream.
-#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -98,8 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(fuzz::open_fds() == fds, "descriptors: %d at start, %d now", fds, fuzz::open_fds());
   FUZZ_CHECK(fuzz::snapshot(outside) == outside_before, "something changed outside the destinations");
   FUZZ_CHECK(fuzz::snapshot(source) == source_before, "the source drive changed");
-  const auto entries = std::distance(fuzz::fs::directory_iterator(box.root()), fuzz::fs::directory_iterator());
-  FUZZ_CHECK(entries == 4, "%td entries beside the destinations", entries);
+  const size_t entries = fuzz::entries_in(box.root());
+  FUZZ_CHECK(entries == 4, "%zu entries beside the destinations", entries);
   const fuzz::Tree a = fuzz::snapshot(decoded), b = fuzz::snapshot(unpacked);
   FUZZ_CHECK(fuzz::links_in(a) == fuzz::links_in(planted) && fuzz::links_in(b) == fuzz::links_in(planted),
              "a link was made");
