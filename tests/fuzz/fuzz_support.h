@@ -263,6 +263,26 @@ inline Tree snapshot(const fs::path& dir) {
   return tree;
 }
 
+// Brings `dir`, which `tree` shows as it stands, back to `kept` by removing
+// every entry that `kept` lacks or holds otherwise: cheaper than making the
+// directory anew when most of it is what was planted there. False when that
+// cannot be done (an entry of `kept` is missing or changed, or a removal
+// failed); the caller then makes it anew. The paths of `tree` pass through
+// no link (a snapshot does not follow them), and a link is removed itself.
+inline bool restore(const fs::path& dir, const Tree& tree, const Tree& kept) {
+  for (auto it = tree.rbegin(); it != tree.rend(); ++it) {  // children before their directory
+    const auto& [rel, what] = *it;
+    if (const auto k = kept.find(rel); k != kept.end() && k->second == what) continue;
+    const bool is_dir = what.rfind("dir ", 0) == 0;
+    if (unlinkat(AT_FDCWD, (dir / rel).c_str(), is_dir ? AT_REMOVEDIR : 0) != 0) return false;
+  }
+  for (const auto& [rel, what] : kept) {
+    const auto t = tree.find(rel);
+    if (t == tree.end() || t->second != what) return false;
+  }
+  return true;
+}
+
 // The entries of `tree` that are links.
 inline size_t links_in(const Tree& tree) {
   size_t n = 0;
