@@ -6,9 +6,10 @@
 // a read-only file.
 // Nothing may change outside the destinations, nor what was planted in
 // them; no link may be made, no memory block or descriptor may stay, and
-// DECODE may write no more than 33 bytes for each byte of the archive. The three must agree: what list
-// refuses neither unpacks, and where both unpack, the trees are the same;
-// DECODE may take only what kit refuses as a damaged stream.
+// DECODE may write no more than 33 bytes for each byte of the archive. The
+// three must agree: what list refuses neither unpacks, and where both
+// unpack, the trees are the same; DECODE may take only what kit refuses as
+// a damaged stream.
 #include <sstream>
 #include <string>
 

@@ -117,24 +117,30 @@ inline std::string read_all(int fd) {
 }
 
 // Removes everything below the directory open on `dir`; false if anything
-// stayed.
+// stayed. A listing read while its entries are removed may pass over some,
+// so the directory is listed again until it shows none.
 inline bool empty_directory(int dir) {
-  bool all = true;
-  each_entry(dir, [&](int at, const char* name, unsigned char kind) {
-    if (kind == DT_DIR) {
-      const int sub = open_directory(at, name);
-      if (sub < 0) {
-        all = false;
-        return;
+  for (int pass = 0; pass < 4; ++pass) {
+    bool any = false, all = true;
+    each_entry(dir, [&](int at, const char* name, unsigned char kind) {
+      any = true;
+      if (kind == DT_DIR) {
+        const int sub = open_directory(at, name);
+        if (sub < 0) {
+          all = false;
+          return;
+        }
+        all = empty_directory(sub) && all;
+        close(sub);
+        all = unlinkat(at, name, AT_REMOVEDIR) == 0 && all;
+      } else {
+        all = unlinkat(at, name, 0) == 0 && all;
       }
-      all = empty_directory(sub) && all;
-      close(sub);
-      all = unlinkat(at, name, AT_REMOVEDIR) == 0 && all;
-    } else {
-      all = unlinkat(at, name, 0) == 0 && all;
-    }
-  });
-  return all;
+    });
+    if (!any) return true;
+    if (!all) return false;
+  }
+  return false;
 }
 
 }  // namespace detail
@@ -225,7 +231,8 @@ inline void snapshot(int dir, const std::string& prefix, Tree& tree) {
     }
     // The mode from the descriptor that the contents are read through; an
     // entry that cannot be opened is stated with its mode alone.
-    const int fd = kind == DT_DIR ? open_directory(at, name) : openat(at, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = kind == DT_DIR ? open_directory(at, name)
+                                  : openat(at, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     struct stat st;
     if (fd < 0 ? fstatat(at, name, &st, AT_SYMLINK_NOFOLLOW) != 0 : fstat(fd, &st) != 0) st.st_mode = 0;
     const std::string perms = std::to_string(st.st_mode & 07777);
