@@ -3,6 +3,7 @@
 // makes and expands the archives that bench/ops/run compares against.
 //
 //   ops_driver gen FILE SIZE SEED       compressible bytes
+//   ops_driver gen-many DIR COUNT       DIR/F0001.DAT ... of 100 to 16,099 bytes
 //   ops_driver pack ARCHIVE MODE FILE...  MODE stored or compressed; members by base name
 //   ops_driver copy PATTERN             COPY from A:\SRC into C:\OUT
 //   ops_driver decode ARCHIVE           DECODE A:\ARCHIVE into C:\OUT
@@ -40,6 +41,18 @@ int gen(const char* path, size_t size, unsigned seed) {
   std::ofstream out(path, std::ios::binary);
   out << sample_bytes(size, seed);
   return out ? 0 : 1;
+}
+
+// The small files of the benchmark, as `gen` makes them one by one.
+int gen_many(const char* dir, int count) {
+  for (int i = 1; i <= count; ++i) {
+    char name[64];
+    std::snprintf(name, sizeof name, "/F%04d.DAT", i);
+    if (gen((std::string(dir) + name).c_str(), static_cast<size_t>(i) * 7919 % 16000 + 100,
+            static_cast<unsigned>(i)) != 0)
+      return 1;
+  }
+  return 0;
 }
 
 int pack(const char* path, bool compressed, int count, char** files) {
@@ -102,6 +115,7 @@ int statement(const char* argv0, bool is_copy, const char* argument) {
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "gen" && argc == 5) return gen(argv[2], std::strtoull(argv[3], nullptr, 10), std::atoi(argv[4]));
+  if (mode == "gen-many" && argc == 4) return gen_many(argv[2], std::atoi(argv[3]));
   if (mode == "pack" && argc >= 5) return pack(argv[2], std::strcmp(argv[3], "compressed") == 0, argc - 4, argv + 4);
   if (mode == "expand" && argc == 3) return expand(argv[2]);
   if ((mode == "copy" || mode == "decode") && argc == 3) return statement(argv[0], mode == "copy", argv[2]);

@@ -1,7 +1,9 @@
 #include "platform/dos/file.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -22,9 +24,26 @@ namespace {
 // memory, a write larger than the buffer straight to the file.
 constexpr size_t kBufferSize = 64 * 1024;
 constexpr int64_t kBlock = 64 * 1024;
-// copy_data writes in pieces of this size, the host's fastest, once a stream
-// has a large transfer; the buffer grows to it then.
-constexpr size_t kLargeBuffer = 1024 * 1024;
+// copy_data writes in pieces of this size once a stream has a large
+// transfer; the buffer grows to it then. Pieces of 256 KiB, read in and
+// written out again while they are still in the processor's cache, run
+// fastest here: a piece of 1 MiB leaves it, and runs as slow as a quarter of
+// the speed now and then.
+constexpr size_t kLargeBuffer = 256 * 1024;
+
+// The host's copies to and from memory that starts on a page run at twice
+// the speed of copies to and from memory that does not, so every buffer of a
+// stream starts on one.
+constexpr size_t kPage = 4096;
+struct FreeBuffer {
+  void operator()(char* p) const { std::free(p); }
+};
+using Buffer = std::unique_ptr<char[], FreeBuffer>;
+Buffer page_aligned(size_t size) {
+  char* p = static_cast<char*>(std::aligned_alloc(kPage, (size + kPage - 1) / kPage * kPage));
+  if (!p) throw std::bad_alloc();
+  return Buffer(p);
+}
 
 // A write the host refused: for want of space, or else a write fault.
 Error write_error(Error host_error) { return host_error == Error::disk_full ? host_error : Error::write_fault; }
@@ -43,10 +62,12 @@ struct Stream::Impl {
   bool writable = false;
   bool append = false;
   bool text = false;
-  std::unique_ptr<char[]> buf;  // taken when first needed
+  Buffer buf;  // taken when first needed
   size_t cap = 0;
   size_t rpos = 0, rlen = 0;  // unread bytes of the last fill
   size_t wlen = 0;            // bytes written but not yet passed to the host
+  int64_t at = -1;            // the host's position, when known: every transfer
+                              // moves it by what it moved, and asking costs a call
 
   // A closed stream refuses a transfer with invalid_handle, one not opened
   // for it with access_denied.
@@ -55,12 +76,31 @@ struct Stream::Impl {
     error = fd < 0 ? Error::invalid_handle : Error::access_denied;
     return false;
   }
-  int64_t host_pos() const { return host::seek(fd, 0, host::Whence::current); }
+  int64_t host_pos() {
+    if (at < 0) at = host::seek(fd, 0, host::Whence::current);
+    return at;
+  }
+  // The host's transfers, keeping `at`. An append always writes at the end,
+  // wherever the position was.
+  int64_t read_some(std::span<char> first, std::span<char> second = {}) {
+    const int64_t n = host::read_some(fd, first, second);
+    at = n < 0 || at < 0 ? -1 : at + n;
+    return n;
+  }
+  size_t write_all(std::span<const char> first, std::span<const char> second, Error& e) {
+    const size_t n = host::write_all(fd, first, second, e);
+    at = append || at < 0 || n < first.size() + second.size() ? -1 : at + static_cast<int64_t>(n);
+    return n;
+  }
+  int64_t seek(int64_t offset, host::Whence whence) {
+    at = host::seek(fd, offset, whence);
+    return at;
+  }
   // The buffer, made to hold at least `size` bytes. Only an empty buffer
   // grows: one that holds bytes already has the default size.
   char* buffer(size_t size = kBufferSize) {
     if (cap < size) {
-      buf = std::make_unique_for_overwrite<char[]>(size);
+      buf = page_aligned(size);
       cap = size;
     }
     return buf.get();
@@ -70,7 +110,7 @@ struct Stream::Impl {
   bool flush(Error& error) {
     if (wlen == 0) return true;
     Error e = Error::none;
-    bool ok = host::write_all(fd, {buf.get(), wlen}, {}, e) == wlen;
+    bool ok = write_all({buf.get(), wlen}, {}, e) == wlen;
     wlen = 0;
     if (!ok) error = write_error(e);
     return ok;
@@ -78,15 +118,36 @@ struct Stream::Impl {
   // Reads ahead into the empty buffer, up to the next block boundary.
   int64_t fill() {
     size_t want = to_block(host_pos(), 0);
-    int64_t n = host::read_some(fd, {buffer(), want ? want : kBufferSize});
+    int64_t n = read_some({buffer(), want ? want : kBufferSize});
     rpos = 0;
     rlen = n > 0 ? static_cast<size_t>(n) : 0;
     return n;
   }
   // Gives back read-ahead so that the host position is the stream's position.
   void drop_read_ahead() {
-    if (rlen > rpos) host::seek(fd, -static_cast<int64_t>(rlen - rpos), host::Whence::current);
+    if (rlen > rpos) seek(-static_cast<int64_t>(rlen - rpos), host::Whence::current);
     rpos = rlen = 0;
+  }
+
+  // copy_data reads a source up to the output buffer's next boundary, past
+  // what it was asked for; the bytes beyond lie in the output's buffer past
+  // `wlen`, lent for the next copy between the same two streams. Any other
+  // use of either stream first gives them back: the source's file steps back
+  // over them, and the output forgets them.
+  Impl* lender = nullptr;    // of this output's lent bytes
+  size_t lent = 0;
+  Impl* borrower = nullptr;  // that holds bytes lent by this source
+  void give_back() {
+    if (!lender) return;
+    if (lent && lender->fd >= 0) lender->seek(-static_cast<int64_t>(lent), host::Whence::current);
+    lender->borrower = nullptr;
+    lender = nullptr;
+    lent = 0;
+  }
+  // Before any use but copy_data: whatever this stream lent or holds lent.
+  void settle() {
+    if (borrower) borrower->give_back();
+    give_back();
   }
 };
 
@@ -125,7 +186,7 @@ std::unique_ptr<Stream> Stream::open(const std::string& path, const char* mode, 
   how.create = !r.exists && writes;
   how.executable = is_program_name(r.dos);
   std::optional<detail::DirectoryChange> change;
-  if (how.create) change.emplace(r.host);
+  if (how.create) change.emplace(r.host, r.parent ? &*r.parent : nullptr);
   int fd = -1;
   if (Error e = host::open_file(r.host, how, fd); e != Error::none) return fail(e);
   if (change) change->done();
@@ -137,6 +198,7 @@ std::unique_ptr<Stream> Stream::open(const std::string& path, const char* mode, 
   s->impl_->writable = how.write;
   s->impl_->append = m[0] == 'a';
   s->impl_->text = text;
+  s->impl_->at = how.append ? -1 : 0;  // a new descriptor starts at 0; an append's moves to the end
   if (error) *error = Error::none;
   return s;
 }
@@ -167,6 +229,7 @@ Stream::~Stream() {
 
 size_t Stream::read(void* buffer, size_t bytes) {
   Impl& s = *impl_;
+  s.settle();
   if (!s.usable(s.readable, error_)) return 0;
   char* out = static_cast<char*>(buffer);
   if (s.text) {
@@ -189,7 +252,7 @@ size_t Stream::read(void* buffer, size_t bytes) {
     size_t want = bytes - done;
     int64_t n;
     if (want >= kBufferSize / 2) {
-      n = host::read_some(s.fd, {out + done, want}, {s.buffer(), to_block(s.host_pos(), want)});
+      n = s.read_some({out + done, want}, {s.buffer(), to_block(s.host_pos(), want)});
       if (n > 0) {
         size_t got = static_cast<size_t>(n);
         done += std::min(got, want);
@@ -210,6 +273,7 @@ size_t Stream::read(void* buffer, size_t bytes) {
 
 size_t Stream::write(const void* buffer, size_t bytes) {
   Impl& s = *impl_;
+  s.settle();
   if (!s.usable(s.writable, error_)) return 0;
   s.drop_read_ahead();
   const char* in = static_cast<const char*>(buffer);
@@ -236,7 +300,7 @@ size_t Stream::write(const void* buffer, size_t bytes) {
   }
   size_t total = s.wlen + bytes - keep;
   Error e = Error::none;
-  size_t written = host::write_all(s.fd, {s.buffer(), s.wlen}, {in, bytes - keep}, e);
+  size_t written = s.write_all({s.buffer(), s.wlen}, {in, bytes - keep}, e);
   if (written < total) {
     error_ = write_error(e);
     size_t mine = written > s.wlen ? written - s.wlen : 0;
@@ -250,6 +314,7 @@ size_t Stream::write(const void* buffer, size_t bytes) {
 
 int Stream::get() {
   Impl& s = *impl_;
+  s.settle();
   auto next = [&]() -> int {
     if (s.rpos == s.rlen) {
       if (!s.usable(s.readable, error_) || !s.flush(error_)) return -1;
@@ -280,18 +345,20 @@ bool Stream::put(int byte) {
 
 bool Stream::seek(int64_t offset, Origin origin) {
   Impl& s = *impl_;
+  s.settle();
   if (s.fd < 0 || !s.flush(error_)) return false;
   s.drop_read_ahead();
   const host::Whence whence = origin == Origin::start     ? host::Whence::start
                               : origin == Origin::current ? host::Whence::current
                                                           : host::Whence::end;
-  if (host::seek(s.fd, offset, whence) < 0) return false;
+  if (s.seek(offset, whence) < 0) return false;
   eof_ = false;
   return true;
 }
 
 int64_t Stream::tell() {
   Impl& s = *impl_;
+  s.settle();
   if (s.fd < 0) return -1;
   const int64_t pos = s.host_pos();
   if (pos < 0) return -1;
@@ -300,12 +367,14 @@ int64_t Stream::tell() {
 
 bool Stream::flush() {
   Impl& s = *impl_;
+  s.settle();
   if (s.fd < 0) return false;
   return s.flush(error_);
 }
 
 bool Stream::close() {
   Impl& s = *impl_;
+  s.settle();
   if (s.fd < 0) return false;
   s.flush(error_);
   // Some file systems report a failed write only when the file is closed.
@@ -323,8 +392,20 @@ size_t copy_data(Stream& from, Stream& to, size_t bytes) {
   // boundary of its own size in the file; a stream that has passed one block
   // on gets the large buffer. Text streams translate, through read() and
   // write().
-  if (f.fd >= 0 && t.fd >= 0 && f.readable && t.writable && !f.text && !t.text) {
-    if (!f.flush(from.error_)) return 0;
+  if (&f != &t && f.fd >= 0 && t.fd >= 0 && f.readable && t.writable && !f.text && !t.text) {
+    // Bytes lent by this source are taken first; any other lending ends.
+    if (t.borrower) t.borrower->give_back();
+    if (t.lender && t.lender != &f) t.give_back();
+    if (f.lender) f.give_back();
+    if (f.borrower && f.borrower != &t) f.borrower->give_back();
+    const size_t held_before = t.wlen;
+    if (t.lent) {
+      const size_t n = std::min(bytes, t.lent);
+      t.wlen += n, t.lent -= n, done += n;
+      if (t.lent == 0) t.give_back();
+      if (done == bytes) return done;
+    }
+    if (!f.flush(from.error_)) return done;
     t.drop_read_ahead();
     if (f.rpos < f.rlen) {
       const size_t n = std::min(bytes, f.rlen - f.rpos);
@@ -333,7 +414,7 @@ size_t copy_data(Stream& from, Stream& to, size_t bytes) {
       done += w;
       if (w < n) return done;
     }
-    size_t held = t.wlen;                          // bytes of earlier writes, first in the buffer
+    size_t held = held_before;                     // bytes of earlier writes, first in the buffer
     int64_t base = t.append ? -1 : t.host_pos();  // where the buffer's first byte goes
     char* buf = t.buffer();
     // Room in the buffer up to the next boundary; none when the bytes held end on one.
@@ -353,14 +434,22 @@ size_t copy_data(Stream& from, Stream& to, size_t bytes) {
         buf = t.buffer(kLargeBuffer);
         continue;
       }
-      const int64_t got = host::read_some(f.fd, {buf + t.wlen, std::min(space, bytes - done)});
+      // Up to the boundary, so that the host moves whole pieces; what is
+      // not wanted yet is lent.
+      const int64_t got = f.read_some({buf + t.wlen, space});
       if (got <= 0) {
         if (got < 0) from.error_ = Error::read_fault;
         else from.eof_ = true;
         return done;
       }
-      t.wlen += static_cast<size_t>(got);
-      done += static_cast<size_t>(got);
+      const size_t use = std::min(static_cast<size_t>(got), bytes - done);
+      t.wlen += use;
+      done += use;
+      if (static_cast<size_t>(got) > use) {
+        t.lent = static_cast<size_t>(got) - use;
+        t.lender = &f;
+        f.borrower = &t;
+      }
     }
     return done;
   }

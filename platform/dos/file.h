@@ -59,7 +59,9 @@ class Stream {
 // Moves up to `bytes` from `from`, at its position, to `to`, as read() and
 // then write() of the same count would, but between binary streams without a
 // buffer of the caller's: the host reads them straight into the output's
-// buffer, and that goes to the file in large pieces. The count that reached
+// buffer, in whole pieces of it (what a call reads past its count waits there
+// for the next call between the two, and goes back to `from` on any other
+// use of either), and that goes to the file in large pieces. The count that reached
 // `to` (its buffer included, as with write()): short at the end of `from`
 // (its eof()) or on an error, which the error() of the stream at fault tells.
 size_t copy_data(Stream& from, Stream& to, size_t bytes);

@@ -32,10 +32,12 @@ Cache& cache() {
   return c;
 }
 
+Stamp stamp_of(const host::Status& st) { return {st.device, st.inode, st.size, st.modified, st.changed, true}; }
+
 Stamp stamp_of(const std::string& dir) {
   const std::optional<host::Status> st = host::status(dir);
   if (!st) return {};
-  return {st->device, st->inode, st->size, st->modified, st->changed, true};
+  return stamp_of(*st);
 }
 
 bool same(const Stamp& a, const Stamp& b) {
@@ -74,10 +76,11 @@ bool read(const std::string& dir, Listing& l) {
 
 }  // namespace
 
-bool other_spellings(const std::string& dir, const std::string& name, std::vector<std::string>& out) {
+bool other_spellings(const std::string& dir, const std::string& name, std::vector<std::string>& out,
+                     const host::Status* seen) {
   out.clear();
   Listing* l = find(dir);
-  if (!l || !same(l->stamp, stamp_of(dir))) {
+  if (!l || !same(l->stamp, seen ? stamp_of(*seen) : stamp_of(dir))) {
     if (!l) {
       auto& all = cache().listings;
       if (all.size() == kKept)
@@ -96,8 +99,9 @@ bool other_spellings(const std::string& dir, const std::string& name, std::vecto
   return true;
 }
 
-DirectoryChange::DirectoryChange(const std::string& path) : dir_(host::parent(path)), name_(host::base_name(path)) {
-  if (find(dir_)) before_ = stamp_of(dir_);
+DirectoryChange::DirectoryChange(const std::string& path, const host::Status* seen)
+    : dir_(host::parent(path)), name_(host::base_name(path)) {
+  if (find(dir_)) before_ = seen ? stamp_of(*seen) : stamp_of(dir_);
 }
 
 void DirectoryChange::done() const {

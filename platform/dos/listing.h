@@ -33,7 +33,10 @@ struct Stamp {
 
 // The names in host directory `dir` that spell the DOS name `name` (capitals)
 // in other than capitals, in name order; false when `dir` cannot be listed.
-bool other_spellings(const std::string& dir, const std::string& name, std::vector<std::string>& out);
+// `seen` is the status of `dir` when the caller has just had it from the
+// host, which then is not asked again.
+bool other_spellings(const std::string& dir, const std::string& name, std::vector<std::string>& out,
+                     const host::Status* seen = nullptr);
 
 // A change this layer makes to the host entry `path`, made or removed: built
 // before the change (it stamps the directory), and told when the change is
@@ -41,7 +44,8 @@ bool other_spellings(const std::string& dir, const std::string& name, std::vecto
 // failed is not told.
 class DirectoryChange {
  public:
-  explicit DirectoryChange(const std::string& path);
+  // `seen` as for other_spellings: the status of the directory, just had.
+  explicit DirectoryChange(const std::string& path, const host::Status* seen = nullptr);
   void done() const;
 
  private:

@@ -7,6 +7,16 @@
 namespace dos {
 namespace {
 
+// A large block starts on a page: the host copies file data to and from such
+// memory fastest.
+constexpr size_t kPage = 4096;
+constexpr size_t kLargeBlock = 4 * kPage;
+
+void* take(size_t bytes) {
+  if (bytes < kLargeBlock) return std::malloc(bytes ? bytes : 1);
+  return std::aligned_alloc(kPage, (bytes + kPage - 1) / kPage * kPage);
+}
+
 struct Pool {
   std::mutex lock;
   uint32_t size = 0x10000000;  // 4 GiB in paragraphs
@@ -27,7 +37,7 @@ void* allocate(uint32_t paragraphs, Error* error, uint32_t* largest) {
   Pool& p = pool();
   std::lock_guard<std::mutex> guard(p.lock);
   uint32_t free = free_in(p);
-  void* block = paragraphs <= free ? std::malloc(paragraphs ? size_t{paragraphs} * kParagraph : 1) : nullptr;
+  void* block = paragraphs <= free ? take(size_t{paragraphs} * kParagraph) : nullptr;
   if (!block) {
     if (error) *error = Error::not_enough_memory;
     if (largest) *largest = free;

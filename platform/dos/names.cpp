@@ -92,7 +92,7 @@ std::string dos_name(std::string_view name) {
   // A second dot is no name character, so "A.B.C" has no stored name.
   if (s.base.empty() || !are_name_chars(s.base) || !are_name_chars(s.ext)) return {};
   std::string out = upper(s.base.substr(0, kNamePlaces));
-  if (!s.ext.empty()) out += "." + upper(s.ext.substr(0, kExtensionPlaces));
+  if (!s.ext.empty()) out.append(".").append(upper(s.ext.substr(0, kExtensionPlaces)));
   return out;
 }
 

@@ -53,7 +53,8 @@ Seen inspect(RealRoot& real_root, const std::string& path, host::Status& st) {
 // count as missing; `refused` tells that such a link holds the name. The
 // capital spelling is the first in name order of all spellings of a name, so
 // only when neither it nor the exact one is there are the others looked up.
-std::optional<detail::Entry> lookup(RealRoot& real_root, const std::string& dir,
+// `dir_status` is the status of `dir` when the walk down to it has just had it.
+std::optional<detail::Entry> lookup(RealRoot& real_root, const std::string& dir, const host::Status* dir_status,
                                     const std::string& written, const std::string& name, bool& refused) {
   refused = false;
   auto check = [&](const std::string& host_name) -> std::optional<detail::Entry> {
@@ -67,7 +68,7 @@ std::optional<detail::Entry> lookup(RealRoot& real_root, const std::string& dir,
   if (written != name)
     if (auto e = check(name)) return e;
   std::vector<std::string> others;
-  if (!detail::other_spellings(dir, name, others)) return std::nullopt;
+  if (!detail::other_spellings(dir, name, others, dir_status)) return std::nullopt;
   for (const auto& n : others) {
     if (n == written) continue;
     if (auto e = check(n)) return e;
@@ -160,7 +161,7 @@ Error resolve(const std::string& path, Resolved& out, bool create) {
   for (size_t i = 0; i < names.size(); ++i) {
     bool last = i + 1 == names.size();
     bool refused = false;
-    auto e = lookup(real_root, hostp, written[i], names[i], refused);
+    auto e = lookup(real_root, hostp, out.parent ? &*out.parent : nullptr, written[i], names[i], refused);
     if (!e) {
       if (!last || (i == 0 && real_root.get().empty())) return Error::path_not_found;
       out.host = host::join(hostp, names[i]);
@@ -171,6 +172,7 @@ Error resolve(const std::string& path, Resolved& out, bool create) {
     hostp = host::join(hostp, e->host);
     if (!last && !e->st.directory) return Error::path_not_found;
     if (last) out.directory = e->st.directory;
+    if (!last) out.parent = e->st;
   }
   out.host = hostp;
   out.exists = true;

@@ -29,6 +29,9 @@ struct Resolved {
   std::string dos;       // canonical DOS path, "C:\\GAMES\\FILE.TXT"
   bool exists = false;   // the last component exists on the host
   bool directory = false;
+  // The directory that holds the last component as the lookup saw it
+  // (links followed), when it was looked at: none for the drive's root.
+  std::optional<host::Status> parent;
 };
 Error resolve(const std::string& path, Resolved& out, bool create = false);
 

@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "format/archive.h"
+#include "format/lzss.h"
 #include "temp_dir.h"
 #include "tools/kit/compress.h"
+#include "tools/kit/pack.h"
 
 namespace fs = std::filesystem;
 
@@ -198,6 +200,63 @@ TEST(kit_commands, PackRefusesNamesThatDoNotFit) {
   dir.write("src/A.TXT", "2");
   EXPECT_EQ(kit({"pack", (dir / "a.arc").string(), (dir / "src").string()}).code, 1);
   EXPECT_FALSE(fs::exists(dir / "a.arc"));
+}
+
+// Members over 1 MiB are streamed into the archive, the rest made in memory
+// on several threads: the archive is the same byte for byte however many.
+TEST(kit_commands, PackIsTheSameOnAnyNumberOfThreads) {
+  TempDir dir;
+  std::mt19937 rng(31);
+  std::vector<PackSource> files;
+  for (int i = 0; i < 40; ++i) {
+    const std::string name = "F" + std::to_string(i) + ".DAT";
+    // Text, noise that stays stored, and empty files, of many sizes.
+    const std::string data = i % 7 == 3 ? random_bytes(rng() % 30000, i) : i % 9 == 4 ? "" : text(rng() % 90000);
+    files.push_back({dir.write("src/" + name, data), i % 3 ? "GAME" : "", name});
+  }
+  // Streamed: one that pays, one of noise, one that breaks the margin.
+  files.push_back({dir.write("src/BIG.TXT", text(1200000)), "", "BIG.TXT"});
+  files.push_back({dir.write("src/NOISE.BIN", random_bytes(1100000, 5)), "", "NOISE.BIN"});
+  files.push_back(
+      {dir.write("src/MIXED.BIN", std::string(1100000, '\0') + random_bytes(300000, 6)), "", "MIXED.BIN"});
+  std::string first;
+  for (unsigned threads : {1u, 8u}) {
+    std::string error;
+    ASSERT_TRUE(write_archive(dir / "a.arc", files, threads, error)) << error;
+    const std::string archive = dir.read("a.arc");
+    if (first.empty()) {
+      first = archive;
+    } else {
+      EXPECT_TRUE(archive == first) << threads << " threads give another archive";
+    }
+  }
+  // Every member as the installer unpacks it; the large ones laid out as
+  // the rules want them.
+  ASSERT_EQ(kit({"unpack", (dir / "a.arc").string(), (dir / "out").string()}).code, 0);
+  for (const PackSource& f : files) {
+    const std::string rel = (f.directory.empty() ? "" : f.directory + "/") + f.name;
+    EXPECT_EQ(dir.read("out/" + rel), TempDir::read_file(f.path)) << rel;
+  }
+  KitRun list = kit({"list", (dir / "a.arc").string()});
+  EXPECT_NE(list.out.find("BIG.TXT      compressed"), std::string::npos) << list.out;
+  EXPECT_NE(list.out.find("NOISE.BIN    stored"), std::string::npos) << list.out;
+  EXPECT_NE(list.out.find("MIXED.BIN    stored"), std::string::npos) << list.out;
+}
+
+// An input of several stretches, through the commands and back.
+TEST(kit_commands, CompressesLargeFiles) {
+  TempDir dir;
+  const std::string data = text(1500000) + random_bytes(700000, 8) + std::string(900000, 'z') + text(400000);
+  dir.write("in", data);
+  ASSERT_EQ(kit({"compress", (dir / "in").string(), (dir / "in.z").string()}).code, 0);
+  const std::string z = dir.read("in.z");
+  uint32_t expanded = 0;
+  ASSERT_TRUE(read_lzss_header(reinterpret_cast<const uint8_t*>(z.data()), z.size(), expanded));
+  EXPECT_EQ(expanded, data.size());
+  const Compressed c = lzss_compress(reinterpret_cast<const uint8_t*>(data.data()), data.size());
+  EXPECT_TRUE(z.substr(kLzssHeaderSize) == std::string(c.stream.begin(), c.stream.end()));
+  ASSERT_EQ(kit({"expand", (dir / "in.z").string(), (dir / "back").string()}).code, 0);
+  EXPECT_TRUE(dir.read("back") == data);
 }
 
 TEST(kit_commands, UnpackRefusesHostileArchives) {

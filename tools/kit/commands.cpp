@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <tuple>
@@ -17,6 +18,7 @@
 #include "tools/kit/check.h"
 #include "tools/kit/compress.h"
 #include "tools/kit/files.h"
+#include "tools/kit/pack.h"
 
 namespace fs = std::filesystem;
 
@@ -38,14 +40,6 @@ constexpr const char* kUsage =
 
 // The installer reads a script of at most this many bytes, expanded or not.
 constexpr size_t kLargestScript = 65535;
-
-Bytes make_lzss_file(const Bytes& data) {
-  Bytes file(kLzssHeaderSize);
-  write_lzss_header(file.data(), static_cast<uint32_t>(data.size()));
-  Bytes stream = lzss_compress(data.data(), data.size()).stream;
-  file.insert(file.end(), stream.begin(), stream.end());
-  return file;
-}
 
 // The contents of a file as the installer's loader sees them: expanded when
 // it is an LZSS file, else unchanged. An empty answer is success.
@@ -71,55 +65,8 @@ std::string shown(std::string text) {
   return text;
 }
 
-struct Member {
-  ArchiveEntryHeader header;
-  size_t body;  // offset of the body in the archive
-};
-
-// Splits an archive by the installer's rules: a member cut short, in its
-// header or its body, or a refused member is an error.
-std::string split_archive(const Bytes& archive, std::vector<Member>& members) {
-  members.clear();
-  for (size_t at = 0; at < archive.size();) {
-    std::string which = "member " + std::to_string(members.size() + 1) + " at offset " + std::to_string(at);
-    if (archive.size() - at < kArchiveHeaderSize) return which + ": header cut short";
-    Member m{parse_archive_header(archive.data() + at), at + kArchiveHeaderSize};
-    if (MemberFault fault = check_member(m.header); fault != MemberFault::none)
-      return which + " refused: " + member_fault_text(fault);
-    if (archive.size() - m.body < m.header.stored_size) return which + " (" + shown(member_path(m.header)) + ") cut short";
-    members.push_back(m);
-    at = m.body + m.header.stored_size;
-  }
-  return "";
-}
-
-// A member's file, expanded as the installer does it: in one block of
-// expanded size + 4096 bytes, the body read to its top.
-std::string open_member(const Bytes& archive, const Member& m, Bytes& data) {
-  const uint8_t* body = archive.data() + m.body;
-  if (!m.header.compressed()) {
-    data.assign(body, body + m.header.stored_size);
-    return "";
-  }
-  if (!lzss_can_expand_to(m.header.stored_size, m.header.expanded_size)) return shown(member_path(m.header)) + ": damaged stream";
-  Bytes block(size_t{m.header.expanded_size} + kInPlaceSlack);
-  size_t start = static_cast<size_t>(in_place_body_offset(m.header));
-  std::memcpy(block.data() + start, body, m.header.stored_size);
-  ExpandResult r = lzss_expand(block.data() + start, m.header.stored_size, block.data(), block.size());
-  if (r.status != ExpandStatus::ok || r.written != m.header.expanded_size)
-    return shown(member_path(m.header)) + ": damaged stream";
-  block.resize(m.header.expanded_size);
-  data = std::move(block);
-  return "";
-}
-
-struct Source {
-  fs::path path;
-  std::string directory, name;  // as stored
-};
-
 // Every regular file below `root`, with its DOS directory and name, sorted.
-bool collect(const fs::path& root, const fs::path& skip, std::vector<Source>& files, std::string& error) {
+bool collect(const fs::path& root, const fs::path& skip, std::vector<PackSource>& files, std::string& error) {
   std::error_code ec;
   fs::recursive_directory_iterator it(root, ec), end;
   if (ec) {
@@ -134,7 +81,7 @@ bool collect(const fs::path& root, const fs::path& skip, std::vector<Source>& fi
     if (!it->is_regular_file(ec)) continue;
     if (fs::exists(skip) && fs::equivalent(it->path(), skip, ec)) continue;
     fs::path rel = fs::relative(it->path(), root, ec);
-    Source s{it->path(), "", dos::upper(rel.filename().string())};
+    PackSource s{it->path(), "", dos::upper(rel.filename().string())};
     for (const fs::path& part : rel.parent_path()) {
       std::string dir = dos::upper(part.string());
       if (!dos::is_dos_name(dir)) {
@@ -154,7 +101,7 @@ bool collect(const fs::path& root, const fs::path& skip, std::vector<Source>& fi
     }
     files.push_back(std::move(s));
   }
-  std::sort(files.begin(), files.end(), [](const Source& a, const Source& b) {
+  std::sort(files.begin(), files.end(), [](const PackSource& a, const PackSource& b) {
     return std::tie(a.directory, a.name) < std::tie(b.directory, b.name);
   });
   for (size_t i = 1; i < files.size(); ++i) {
@@ -166,36 +113,63 @@ bool collect(const fs::path& root, const fs::path& skip, std::vector<Source>& fi
   return true;
 }
 
-// A member of `data`: compressed when that is smaller and the stream keeps
-// the margin of expansion in place, else stored.
-void add_member(Bytes& archive, const Source& s, const Bytes& data) {
-  Compressed c = lzss_compress(data.data(), data.size());
-  bool compress = c.stream.size() < data.size() && c.lead <= data.size() - c.stream.size() + kInPlaceSlack;
-  ArchiveEntryHeader h;
-  h.flags = compress ? kArchiveCompressed : 0;
-  h.stored_size = static_cast<uint32_t>(compress ? c.stream.size() : data.size());
-  h.expanded_size = static_cast<uint32_t>(data.size());
-  std::memcpy(h.directory, s.directory.c_str(), s.directory.size());
-  std::memcpy(h.file_name, s.name.c_str(), s.name.size());
-  uint8_t bytes[kArchiveHeaderSize];
-  serialize_archive_header(h, bytes);
-  archive.insert(archive.end(), bytes, bytes + sizeof bytes);
-  const Bytes& body = compress ? c.stream : data;
-  archive.insert(archive.end(), body.begin(), body.end());
-}
+// The check of an LZSS file as it is written: its header as the loader
+// reads it, then its stream expanded and compared with the input.
+class LzssFileCheck : public OutputCheck {
+ public:
+  explicit LzssFileCheck(uint64_t size) : size_(size) {}
+  StreamCheck& stream() { return stream_; }
+  void bytes(const uint8_t* data, size_t n) override {
+    const size_t take = std::min(n, kLzssHeaderSize - header_used_);
+    std::memcpy(header_ + header_used_, data, take);
+    header_used_ += take;
+    stream_.stream(data + take, n - take);
+  }
+  std::string verdict() override {
+    uint32_t expanded = 0;
+    if (!read_lzss_header(header_, header_used_, expanded) || expanded != size_) return "its header is wrong";
+    return stream_.verdict();
+  }
+
+ private:
+  uint64_t size_;
+  uint8_t header_[kLzssHeaderSize] = {};
+  size_t header_used_ = 0;
+  StreamCheck stream_;
+};
 
 int compress(const std::string& in, const std::string& out, std::ostream& err) {
-  Bytes data;
+  InputFile file;
   std::string error;
-  if (!read_file(in, data, error)) return err << "kit: " << error << "\n", 1;
-  if (data.size() > UINT32_MAX) return err << "kit: " << in << ": larger than 4 GiB\n", 1;
-  auto same = [&](const Bytes& file) {
-    Bytes back;
-    std::string reason = open_lzss_file(file, back);
-    return !reason.empty() ? reason : back != data ? "expands to other bytes" : "";
-  };
-  if (!write_checked(out, make_lzss_file(data), same, error)) return err << "kit: " << error << "\n", 1;
-  if (data.size() > kLargestScript)
+  if (!file.open(in, error)) return err << "kit: " << error << "\n", 1;
+  if (file.size() > UINT32_MAX) return err << "kit: " << in << ": larger than 4 GiB\n", 1;
+  LzssFileCheck check(file.size());
+  CheckedFile written;
+  if (!written.open(out, check, error)) return err << "kit: " << error << "\n", 1;
+  uint8_t header[kLzssHeaderSize];
+  write_lzss_header(header, static_cast<uint32_t>(file.size()));
+  if (!written.write(header, sizeof header, error)) return err << "kit: " << error << "\n", 1;
+
+  struct Input : CompressInput {
+    InputFile& f;
+    explicit Input(InputFile& file) : f(file) {}
+    uint64_t size() const override { return f.size(); }
+    bool read(uint64_t offset, uint8_t* into, size_t n, std::string& e) override { return f.read(offset, into, n, e); }
+  } input(file);
+  struct Output : CompressOutput {
+    CheckedFile& file;
+    StreamCheck& check;
+    Output(CheckedFile& f, StreamCheck& c) : file(f), check(c) {}
+    void input(const uint8_t* bytes, size_t n) override { check.input(bytes, n); }
+    bool stream(const uint8_t* bytes, size_t n, std::string& e) override { return file.write(bytes, n, e); }
+  } output(written, check.stream());
+  CompressResult result;
+  // Tokens that do not fit in memory wait beside the output.
+  const std::string beside = fs::path(out).parent_path().empty() ? "." : fs::path(out).parent_path().string();
+  if (!lzss_compress(input, output, result, error, {.spill = beside}) || !file.unchanged(error) ||
+      !written.commit(error))
+    return err << "kit: " << error << "\n", 1;
+  if (file.size() > kLargestScript)
     err << "kit: " << in << ": note: larger than the " << kLargestScript << " bytes the installer loads as a script\n";
   return 0;
 }
@@ -212,31 +186,15 @@ int expand(const std::string& in, const std::string& out, std::ostream& err) {
 }
 
 int pack(const std::string& archive_path, const std::string& dir, std::ostream& err) {
-  std::vector<Source> files;
+  std::vector<PackSource> files;
   std::string error;
   if (!fs::is_directory(dir)) return err << "kit: " << dir << ": not a directory\n", 1;
   if (!collect(dir, archive_path, files, error)) return err << "kit: " << error << "\n", 1;
-  Bytes archive;
-  std::vector<Bytes> contents;
-  for (const Source& s : files) {
-    Bytes data;
-    if (!read_file(s.path, data, error)) return err << "kit: " << error << "\n", 1;
-    if (data.size() > UINT32_MAX) return err << "kit: " << s.path.string() << ": larger than 4 GiB\n", 1;
-    add_member(archive, s, data);
-    contents.push_back(std::move(data));
-  }
-  auto same = [&](const Bytes& back) -> std::string {
-    std::vector<Member> members;
-    if (std::string reason = split_archive(back, members); !reason.empty()) return reason;
-    if (members.size() != files.size()) return "member count differs";
-    for (size_t i = 0; i < members.size(); ++i) {
-      Bytes data;
-      if (std::string reason = open_member(back, members[i], data); !reason.empty()) return reason;
-      if (data != contents[i]) return files[i].path.string() + " unpacks to other bytes";
-    }
-    return "";
-  };
-  if (!write_checked(archive_path, archive, same, error)) return err << "kit: " << error << "\n", 1;
+  // KIT_THREADS limits the threads (on a shared machine, say); the archive
+  // is the same on any number.
+  const char* threads = std::getenv("KIT_THREADS");
+  const unsigned count = threads ? static_cast<unsigned>(std::strtoul(threads, nullptr, 10)) : 0;
+  if (!write_archive(archive_path, files, count, error)) return err << "kit: " << error << "\n", 1;
   return 0;
 }
 

@@ -62,7 +62,7 @@ class TempFile {
 
 // Copies all of `from` to `to`; false on a read or write error.
 bool pour(int from, int to) {
-  char buffer[1 << 16];
+  alignas(4096) char buffer[1 << 16];  // on a page, where the host copies fastest
   for (;;) {
     ssize_t n = read(from, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;

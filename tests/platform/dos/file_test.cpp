@@ -251,6 +251,66 @@ TEST_F(DosFile, CopyDataFromAnyStartingPoint) {
   }
 }
 
+// copy_data reads a source ahead, up to the output buffer's next boundary;
+// whatever happens next to either stream, each holds exactly what a read and
+// a write of the count asked for would have left: the source at the next
+// byte, the output with what was copied and nothing more.
+TEST_F(DosFile, CopyDataReadsAheadWithoutAnEffect) {
+  std::string data(700000, '\0');
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>((i * 37) ^ (i >> 7));
+  c.write("SRC.BIN", data);
+  c.write("OTHER.BIN", std::string(300000, 'o'));
+  struct Row {
+    const char* name;
+    // After a copy of 64,000 bytes: what else happens to the two streams.
+    void (*then)(Stream& in, Stream& out, Stream& other, std::string& expect, size_t& at);
+  };
+  const Row rows[] = {
+      {"the source is read", [](Stream& in, Stream&, Stream&, std::string&, size_t& at) {
+         char b[100];
+         ASSERT_EQ(in.read(b, 100), 100u);
+         at += 100;  // skipped in the output
+       }},
+      {"the source seeks back", [](Stream& in, Stream&, Stream&, std::string&, size_t& at) {
+         ASSERT_TRUE(in.seek(1000));
+         at = 1000;
+       }},
+      {"the source tells", [](Stream& in, Stream&, Stream&, std::string&, size_t& at) {
+         ASSERT_EQ(in.tell(), static_cast<int64_t>(at));
+       }},
+      {"the output is written", [](Stream&, Stream& out, Stream&, std::string& expect, size_t&) {
+         ASSERT_EQ(out.write("XYZ", 3), 3u);
+         expect += "XYZ";
+       }},
+      {"the output is flushed", [](Stream&, Stream& out, Stream&, std::string&, size_t&) { ASSERT_TRUE(out.flush()); }},
+      {"another source copies in", [](Stream&, Stream& out, Stream& other, std::string& expect, size_t&) {
+         ASSERT_EQ(dos::copy_data(other, out, 5000), 5000u);
+         expect += std::string(5000, 'o');
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto in = Stream::open("SRC.BIN", "rb");
+    auto out = Stream::open("DST.BIN", "wb");
+    auto other = Stream::open("OTHER.BIN", "rb");
+    ASSERT_TRUE(in && out && other);
+    std::string expect;
+    size_t at = 0;
+    for (int round = 0; round < 6; ++round) {
+      const size_t n = std::min<size_t>(64000, data.size() - at);
+      ASSERT_EQ(dos::copy_data(*in, *out, n), n);
+      expect += data.substr(at, n);
+      at += n;
+      row.then(*in, *out, *other, expect, at);
+    }
+    ASSERT_EQ(in->tell(), static_cast<int64_t>(at));
+    // Closed as COPY closes after a Cancel: the source first.
+    ASSERT_TRUE(in->close());
+    ASSERT_TRUE(out->close());
+    EXPECT_EQ(first_difference(c.read("DST.BIN"), expect), -1);
+  }
+}
+
 // Writing over the very host file that another stream reads is refused
 // before anything is truncated, whichever name or drive reaches it.
 TEST_F(DosFile, WritingOverTheSourceIsRefused) {

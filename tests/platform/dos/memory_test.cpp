@@ -45,6 +45,17 @@ TEST(DosMemory, PoolRunsDry) {
   dos::set_pool_size(saved);
 }
 
+// Large blocks start on a page, where the host copies file data fastest.
+TEST(DosMemory, LargeBlocksStartOnAPage) {
+  for (uint32_t paragraphs : {1024u, 4000u, 65536u}) {
+    void* block = dos::allocate(paragraphs);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 4096, 0u) << paragraphs;
+    std::memset(block, 0x55, size_t{paragraphs} * dos::kParagraph);
+    dos::release(block);
+  }
+}
+
 TEST(DosMemory, LargeByDefault) {
   EXPECT_GE(dos::pool_size(), 0x10000000u);  // 4 GiB
   EXPECT_EQ(dos::largest_free_block(), dos::pool_size() - dos::pool_in_use());
