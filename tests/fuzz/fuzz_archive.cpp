@@ -61,6 +61,13 @@ struct Box {
   fuzz::Tree planted = (plant_anew(), fuzz::snapshot(decoded));
   bool as_planted = true;
 
+  // The walks must see what was planted, or the checks on the trees would
+  // hold whatever happened.
+  Box() {
+    FUZZ_CHECK(planted.size() == 5 && fuzz::links_in(planted) == 3 && outside_before.size() == 1,
+               "the sandbox shows %zu entries planted, %zu outside", planted.size(), outside_before.size());
+  }
+
   void plant_anew() {
     plant(box.fresh("C"));
     plant(box.fresh("K"));

@@ -173,6 +173,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   make_drives(kit, target, script);
   const fuzz::Tree& outside_before = sandbox.outside_before;
   const size_t links_before = fuzz::links_below(kit) + fuzz::links_below(target);
+  // The walks must see what make_drives planted, or the checks would hold
+  // whatever happened.
+  FUZZ_CHECK(links_before == 3 && outside_before.size() == 1, "the sandbox shows %zu links, %zu entries outside",
+             links_before, outside_before.size());
   const int fds = fuzz::open_fds();
   dos::set_pool_size(kPool);
 

@@ -36,10 +36,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   namespace fs = fuzz::fs;
   using fuzz::Sandbox;
   // The drive is made anew for each input; the directory that its link
-  // leads to once, and it must not change.
+  // leads to once, and it must not change. The walk must see the file there,
+  // or the check would hold whatever happened.
   static Sandbox box;
   static const fs::path outside = box.fresh("OUTSIDE");
-  static const fuzz::Tree outside_before = fuzz::snapshot(outside);
+  static const fuzz::Tree outside_before = (Sandbox::write(outside / "FILE.TXT", "outside"), fuzz::snapshot(outside));
+  FUZZ_CHECK(outside_before.size() == 1, "the sandbox shows %zu entries outside", outside_before.size());
   fuzz::Input input(data, size);
   const uint8_t flags = input.byte();
   const uint8_t sound_choice = input.byte(), music_choice = input.byte();
