@@ -20,11 +20,11 @@
 // checked helpers below. Far from both, a whole group is decoded with no
 // check but the distance one; and when the output is also far from the
 // unread input (always, unless the input lies in the output block, as in
-// expansion in place), copies go 16 bytes at a time and may write up to 15
-// bytes past the token, which later tokens overwrite.
+// expansion in place), copies go in chunks of 8 and 16 bytes and may write
+// up to 47 bytes past the token, which later tokens overwrite.
 #include "format/lzss.h"
 
-#include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "format/bytes.h"
@@ -35,7 +35,7 @@ constexpr unsigned kFlagBits = 16;
 // A whole group at most: the flag word and 16 match words, 16 longest matches.
 constexpr size_t kGroupInput = kLzssGroupInput;
 constexpr size_t kGroupOutput = kLzssGroupOutput;
-constexpr size_t kOvercopy = 16;  // what a wide copy may read or write past its token
+constexpr size_t kOvercopy = 48;  // what a wide copy may read or write past its token
 
 struct Expander {
   const uint8_t* in;
@@ -119,55 +119,103 @@ inline bool exact_group(Expander& s, ExpandStatus& status) {
   return true;
 }
 
-// As exact_group, for a caller that has left kOvercopy bytes more of input
-// to read and of output to write freely.
-inline bool wide_group(Expander& s, ExpandStatus& status) {
+// The 16 bits of a flag word in the other order, by bytes.
+constexpr auto kReversedByte = [] {
+  std::array<uint8_t, 256> t{};
+  for (unsigned b = 0; b < 256; ++b)
+    for (unsigned i = 0; i < 8; ++i) t[b] |= static_cast<uint8_t>((b >> i & 1) << (7 - i));
+  return t;
+}();
+inline uint32_t reversed16(uint32_t v) { return kReversedByte[v >> 8 & 0xFF] | uint32_t{kReversedByte[v & 0xFF]} << 8; }
+
+// What the wide path needs around a group: kWideInput bytes of input left,
+// and kWideOutput bytes of output that may be written freely, to the end of
+// the room or, when the unread input lies ahead in the same block (expansion
+// in place), up to it. Where the input lies is settled once a call: input
+// behind the output or past the room stays there, and the output never
+// overtakes input that lies ahead.
+constexpr size_t kWideInput = kGroupInput + kOvercopy, kWideOutput = kGroupOutput + kOvercopy;
+
+// Whole groups while one fits with kOvercopy to spare: true when the stream
+// stopped for good (`status`: its end token or damage), false at the start
+// of the first group that might not fit. A run of literals is copied as 16
+// bytes, a match at a distance of 16 or more as 32 or 80, whatever their
+// length, and later tokens overwrite what lies past.
+//
+// A group is walked match by match. Its matches are set bits, the first
+// token at bit 0, with a stop bit above the sixteenth; each match clears its
+// bit, and the literals before it are counted off the bits (at most 16, one
+// copy). So no token waits on the count of the one before, and the branches
+// are on the group's end and on long or near matches.
+template <bool kBehindInput>
+bool wide_groups(Expander& s, ExpandStatus& status) {
   const uint8_t* in = s.in + s.ip;
   uint8_t* out = s.out + s.op;
-  uint32_t flags = static_cast<uint32_t>(load_le16(in)) << 16;  // token flags from bit 31 down
-  in += 2;
-  for (int left = kFlagBits; left > 0;) {
-    if (flags & 0x80000000u) {  // a run of literals, at most 16
-      int run = std::min(__builtin_clz(~flags), left);
+  uint8_t* const base = s.out;  // held here: a byte store may alias s
+  const uint8_t* const in_last = s.in + s.in_size - kWideInput;  // the last place a group may start
+  uint8_t* const out_last = s.out + s.room - kWideOutput;
+  auto fits = [&] {
+    return in <= in_last && out <= out_last &&
+           (!kBehindInput || reinterpret_cast<uintptr_t>(out) + kWideOutput <= reinterpret_cast<uintptr_t>(in));
+  };
+  bool stopped = false;
+  while (fits()) {
+    uint32_t matches = reversed16(~load_le16(in)) | 1u << kFlagBits;
+    in += 2;
+    for (unsigned next = 0;;) {  // `next`: the token at `in`
+      const unsigned match = static_cast<unsigned>(__builtin_ctz(matches));
+      const size_t run = match - next;
       std::memcpy(out, in, 16);
       in += run;
       out += run;
-      flags <<= run;
-      left -= run;
-      continue;
+      if (match == kFlagBits) break;  // the stop bit
+      const uint16_t w = load_le16(in);
+      const auto [length, distance] = lzss_match(w);
+      // The end token reads as distance 1, which cannot be copied either.
+      if (!lzss_can_copy(distance, static_cast<size_t>(out - base))) [[unlikely]] {
+        status = w == kLzssEndToken ? ExpandStatus::ok : ExpandStatus::bad_distance;
+        if (w == kLzssEndToken) in += 2;
+        stopped = true;
+        break;
+      }
+      in += 2;
+      const uint8_t* src = out - distance;
+      if (distance >= 16) [[likely]] {  // no chunk reads what it writes
+        // Two chunks whatever the length, as few matches are longer, and a
+        // guess on the length would often be wrong; a longer one is done
+        // without a loop, whose end would be another guess.
+        std::memcpy(out, src, 16);
+        std::memcpy(out + 16, src + 16, 16);
+        if (length > 32) [[unlikely]] {
+          std::memcpy(out + 32, src + 32, 16);
+          std::memcpy(out + 48, src + 48, 16);
+          std::memcpy(out + 64, src + 64, 16);
+        }
+      } else if (distance >= 8) {
+        std::memcpy(out, src, 8);
+        std::memcpy(out + 8, src + 8, 8);
+        for (size_t i = 16; i < length; i += 8) std::memcpy(out + i, src + i, 8);
+      } else {
+        copy_match(out, distance, length);
+      }
+      out += length;
+      next = match + 1;
+      matches &= matches - 1;
     }
-    const uint16_t w = load_le16(in);
-    const auto [length, distance] = lzss_match(w);
-    if (w == kLzssEndToken || !lzss_can_copy(distance, static_cast<size_t>(out - s.out))) {
-      status = w == kLzssEndToken ? ExpandStatus::ok : ExpandStatus::bad_distance;
-      advance(s, w == kLzssEndToken ? in + 2 : in, out);
-      return false;
-    }
-    in += 2;
-    const uint8_t* src = out - distance;
-    if (distance >= 16) {  // no chunk reads what it writes
-      for (size_t i = 0; i < length; i += 16) std::memcpy(out + i, src + i, 16);
-    } else if (distance >= 8) {
-      for (size_t i = 0; i < length; i += 8) std::memcpy(out + i, src + i, 8);
-    } else {
-      copy_match(out, distance, length);
-    }
-    out += length;
-    flags <<= 1;
-    --left;
+    if (stopped) break;
   }
   advance(s, in, out);
-  return true;
+  return stopped;
 }
 
-// How far past the output position the expander may write freely: to the
-// end of the room, or to the unread input when that lies ahead in the same
-// block; none when the output has already run into it.
-size_t free_output(const Expander& s) {
+// The wide path where it fits: false as wide_groups, also when not even the
+// first group fits.
+bool wide_groups(Expander& s, ExpandStatus& status) {
+  if (s.in_size - s.ip < kWideInput || s.room - s.op < kWideOutput) return false;
   auto at = reinterpret_cast<uintptr_t>(s.out + s.op), end = reinterpret_cast<uintptr_t>(s.out + s.room);
   auto unread = reinterpret_cast<uintptr_t>(s.in + s.ip), in_end = reinterpret_cast<uintptr_t>(s.in + s.in_size);
-  if (in_end <= at || unread >= end) return end - at;
-  return unread >= at ? unread - at : 0;
+  const bool behind_input = in_end > at && unread < end;
+  return behind_input ? wide_groups<true>(s, status) : wide_groups<false>(s, status);
 }
 
 // Whole groups, while one fits in the input left and in the room: true
@@ -175,10 +223,7 @@ size_t free_output(const Expander& s) {
 // false when the next group might not fit, at that group's start.
 bool expand_groups(Expander& s, ExpandStatus& status) {
   for (;;) {
-    if (s.in_size - s.ip >= kGroupInput + kOvercopy && free_output(s) >= kGroupOutput + kOvercopy) {
-      if (!wide_group(s, status)) return true;
-      continue;
-    }
+    if (wide_groups(s, status)) return true;
     if (s.in_size - s.ip >= kGroupInput && s.room - s.op >= kGroupOutput) {
       if (!exact_group(s, status)) return true;
       continue;

@@ -207,6 +207,100 @@ TEST(stream_expand, MatchesTheByteRuleOnRandomStreams) {
   }
 }
 
+// A stream of tokens: a literal byte, or a match of {length, distance}.
+struct Token {
+  bool literal;
+  uint8_t byte;
+  int length, distance;
+};
+
+Bytes encode(const std::vector<Token>& tokens) {
+  Bytes s;
+  size_t flag_at = 0;
+  for (size_t t = 0; t <= tokens.size(); ++t) {
+    if (t % 16 == 0) {
+      flag_at = s.size();
+      s.insert(s.end(), {0, 0});
+    }
+    if (t == tokens.size()) {
+      s.insert(s.end(), {0, 0});  // the end token
+    } else if (tokens[t].literal) {
+      const unsigned bit = 15 - t % 16;
+      s[flag_at + bit / 8] |= static_cast<uint8_t>(1 << bit % 8);
+      s.push_back(tokens[t].byte);
+    } else {
+      const uint16_t w = lzss_match_word(static_cast<size_t>(tokens[t].length), static_cast<size_t>(tokens[t].distance));
+      s.insert(s.end(), {static_cast<uint8_t>(w), static_cast<uint8_t>(w >> 8)});
+    }
+  }
+  return s;
+}
+
+// Every distance up to 40 with every length, between literals, where the
+// wide path copies in chunks of 8, 16 and 32 bytes: each must be the byte
+// rule's copy, and what a chunk wrote past the match must be overwritten by
+// what follows.
+TEST(stream_expand, EveryDistanceAndLengthOnTheWidePath) {
+  for (int distance = kLzssMinDistance; distance <= 40; ++distance) {
+    for (int length = kLzssMinMatch; length <= kLzssMaxMatch; ++length) {
+      std::vector<Token> tokens;
+      for (int i = 0; i < distance; ++i) tokens.push_back({true, static_cast<uint8_t>('a' + i % 26), 0, 0});
+      tokens.push_back({false, 0, length, distance});
+      tokens.push_back({false, 0, 3, distance + length});  // a match right after a match
+      for (uint8_t b : {'X', 'Y', 'Z'}) tokens.push_back({true, b, 0, 0});
+      Bytes stream = encode(tokens);
+      const size_t size = stream.size();
+      stream.resize(size + 100, 0xFF);  // input to spare: the wide path runs
+      Bytes want(3000, kFill), got(3000, kFill);
+      const ExpandResult a = reference_expand(stream.data(), stream.size(), want.data(), want.size());
+      const ExpandResult b = lzss_expand(stream.data(), stream.size(), got.data(), got.size());
+      const std::string where = "distance " + std::to_string(distance) + " length " + std::to_string(length);
+      ASSERT_EQ(name(a.status), std::string("ok")) << where;
+      ASSERT_EQ(name(b.status), std::string("ok")) << where;
+      ASSERT_EQ(b.written, a.written) << where;
+      ASSERT_EQ(b.consumed, size) << where;
+      want.resize(a.written);
+      got.resize(a.written);
+      ASSERT_EQ(first_difference(got, want), "") << where;
+    }
+  }
+}
+
+// The wide path writes past a token, and must still stay inside the room:
+// groups of the longest output, every kind of copy last, and each room from
+// the exact size up, so that some group starts just where the wide path may
+// still take it (with input to spare). Bytes past the room must keep what
+// they held (the address sanitizer can miss a wide store that only partly
+// leaves its block).
+TEST(stream_expand, WidePathStaysInsideTheRoom) {
+  constexpr size_t kGuard = 64;
+  for (int last : {3, 16, 17, 32, 33, 48, 49, 64, 66}) {
+    for (int distance : {9, 16, 40}) {
+      std::vector<Token> tokens;
+      for (int i = 0; i < 48; ++i) tokens.push_back({true, static_cast<uint8_t>('a' + i % 26), 0, 0});
+      for (int g = 0; g < 3 * 16; ++g) tokens.push_back({false, 0, kLzssMaxMatch, distance});
+      tokens.push_back({false, 0, last, distance});
+      tokens.push_back({true, 'Z', 0, 0});
+      Bytes stream = encode(tokens);
+      stream.resize(stream.size() + 100, 0xFF);  // input to spare: the wide path runs to the end
+      Bytes want(20000);
+      const ExpandResult a = reference_expand(stream.data(), stream.size(), want.data(), want.size());
+      ASSERT_EQ(name(a.status), std::string("ok"));
+      want.resize(a.written);
+      for (size_t room = a.written; room <= a.written + kLzssGroupOutput + 100; ++room) {
+        Bytes out(room + kGuard, kFill);
+        const ExpandResult b = lzss_expand(stream.data(), stream.size(), out.data(), room);
+        const std::string where = "last " + std::to_string(last) + " distance " + std::to_string(distance) +
+                                  " room " + std::to_string(room);
+        ASSERT_EQ(name(b.status), std::string("ok")) << where;
+        for (size_t i = room; i < out.size(); ++i) ASSERT_EQ(out[i], kFill) << where << ": wrote past the room at " << i;
+        out.resize(b.written);
+        ASSERT_EQ(first_difference(out, want), "") << where;
+      }
+    }
+  }
+}
+
 // Going on from output already made, as a window does: a stream cut at a
 // group's start and expanded in two pieces gives the bytes of one piece.
 TEST(stream_expand, GoesOnFromOutputAlreadyMade) {
