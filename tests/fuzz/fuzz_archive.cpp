@@ -4,12 +4,12 @@
 // `kit unpack` into a directory of its own; both destinations hold the same
 // planted links, to a directory and to a file outside, and one inside, and
 // a read-only file.
-// Nothing may change outside the destinations, no link may be made, no
-// memory block or descriptor may stay, and DECODE may write no more than
-// 33 bytes for each byte of the archive. The three must agree: what list
-// refuses neither unpacks, and where both unpack, the trees are the same;
-// DECODE may take only what kit refuses as a damaged stream.
-#include <iterator>
+// Nothing may change outside the destinations, nor what was planted in
+// them; no link may be made, no memory block or descriptor may stay, and
+// DECODE may write no more than 33 bytes for each byte of the archive. The
+// three must agree: what list refuses neither unpacks, and where both
+// unpack, the trees are the same; DECODE may take only what kit refuses as
+// a damaged stream.
 #include <sstream>
 #include <string>
 
@@ -50,12 +50,28 @@ Kit kit(const std::vector<std::string>& args) {
 }
 
 // The sandbox: the source drive, the two destinations, and beside them the
-// directory that the planted links lead to. Only the destinations are made
-// anew for each input; the rest must not change.
+// directory that the planted links lead to. The destinations start each
+// input as planted: what an input added is removed after it, and they are
+// made anew when that cannot be done. The rest must not change.
 struct Box {
   fuzz::Sandbox box;
   fuzz::fs::path source = box.fresh("A"), outside = box.fresh("OUTSIDE");
+  fuzz::fs::path decoded = box / "C", unpacked = box / "K";
   fuzz::Tree outside_before = (fuzz::Sandbox::write(outside / "FILE.TXT", "outside"), fuzz::snapshot(outside));
+  fuzz::Tree planted = (plant_anew(), fuzz::snapshot(decoded));
+  bool as_planted = true;
+
+  // The walks must see what was planted, or the checks on the trees would
+  // hold whatever happened.
+  Box() {
+    FUZZ_CHECK(planted.size() == 5 && fuzz::links_in(planted) == 3 && outside_before.size() == 1,
+               "the sandbox shows %zu entries planted, %zu outside", planted.size(), outside_before.size());
+  }
+
+  void plant_anew() {
+    plant(box.fresh("C"));
+    plant(box.fresh("K"));
+  }
 };
 
 }  // namespace
@@ -65,13 +81,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const fuzz::Sandbox& box = sandbox.box;
   const fuzz::fs::path& source = sandbox.source;
   const fuzz::fs::path& outside = sandbox.outside;
+  const fuzz::fs::path &decoded = sandbox.decoded, &unpacked = sandbox.unpacked;
   const std::string archive(reinterpret_cast<const char*>(data), size);
-  const auto decoded = box.fresh("C"), unpacked = box.fresh("K");
+  if (!sandbox.as_planted) sandbox.plant_anew();
+  sandbox.as_planted = false;
   fuzz::Sandbox::write(source / "GAME.ARC", archive);
-  plant(decoded);
-  plant(unpacked);
   const fuzz::Tree& outside_before = sandbox.outside_before;
-  static const fuzz::Tree planted = fuzz::snapshot(decoded);
+  const fuzz::Tree& planted = sandbox.planted;
   const fuzz::Tree source_before = fuzz::snapshot(source);
   const int fds = fuzz::open_fds();
   dos::set_pool_size(kPool);
@@ -98,16 +114,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(fuzz::open_fds() == fds, "descriptors: %d at start, %d now", fds, fuzz::open_fds());
   FUZZ_CHECK(fuzz::snapshot(outside) == outside_before, "something changed outside the destinations");
   FUZZ_CHECK(fuzz::snapshot(source) == source_before, "the source drive changed");
-  const auto entries = std::distance(fuzz::fs::directory_iterator(box.root()), fuzz::fs::directory_iterator());
-  FUZZ_CHECK(entries == 4, "%td entries beside the destinations", entries);
+  const size_t entries = fuzz::entries_in(box.root());
+  FUZZ_CHECK(entries == 4, "%zu entries beside the destinations", entries);
   const fuzz::Tree a = fuzz::snapshot(decoded), b = fuzz::snapshot(unpacked);
   FUZZ_CHECK(fuzz::links_in(a) == fuzz::links_in(planted) && fuzz::links_in(b) == fuzz::links_in(planted),
              "a link was made");
+  // Neither replaces a read-only file, nor anything else that was planted.
   for (const fuzz::Tree* tree : {&a, &b})
     for (const auto& [name, what] : planted) {
-      if (what.rfind("link ", 0) != 0) continue;
       const auto it = tree->find(name);
-      FUZZ_CHECK(it != tree->end() && it->second == what, "planted link %s changed", name.c_str());
+      FUZZ_CHECK(it != tree->end() && it->second == what, "planted %s changed", name.c_str());
     }
   const uint64_t written = fuzz::file_bytes(a) - fuzz::file_bytes(planted);
   FUZZ_CHECK(written <= 33 * uint64_t{size}, "DECODE wrote %llu bytes for %zu",
@@ -124,5 +140,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(unpack.err.find(": damaged: ") != std::string::npos, "kit refused what DECODE took: %s",
                unpack.err.c_str());
   }
+  sandbox.as_planted = fuzz::restore(decoded, a, planted) && fuzz::restore(unpacked, b, planted);
   return 0;
 }

@@ -173,6 +173,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   make_drives(kit, target, script);
   const fuzz::Tree& outside_before = sandbox.outside_before;
   const size_t links_before = fuzz::links_below(kit) + fuzz::links_below(target);
+  // The walks must see what make_drives planted, or the checks would hold
+  // whatever happened.
+  FUZZ_CHECK(links_before == 3 && outside_before.size() == 1, "the sandbox shows %zu links, %zu entries outside",
+             links_before, outside_before.size());
   const int fds = fuzz::open_fds();
   dos::set_pool_size(kPool);
 
@@ -212,8 +216,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(dos::pool_in_use() == 0, "%u paragraphs still held", dos::pool_in_use());
   FUZZ_CHECK(fuzz::open_fds() == fds, "descriptors: %d at start, %d now", fds, fuzz::open_fds());
   FUZZ_CHECK(fuzz::snapshot(outside) == outside_before, "something changed outside the drives");
-  const auto entries = std::distance(fuzz::fs::directory_iterator(box.root()), fuzz::fs::directory_iterator());
-  FUZZ_CHECK(entries == 3, "%td entries beside the drives", entries);
+  const size_t entries = fuzz::entries_in(box.root());
+  FUZZ_CHECK(entries == 3, "%zu entries beside the drives", entries);
   const size_t links_after = fuzz::links_below(kit) + fuzz::links_below(target);
   FUZZ_CHECK(links_after == links_before, "links: %zu planted, %zu now", links_before, links_after);
   return 0;

@@ -35,13 +35,19 @@ std::string driver_bytes(const char* name) { return std::string("driver ") + nam
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   namespace fs = fuzz::fs;
   using fuzz::Sandbox;
+  // The drive is made anew for each input; the directory that its link
+  // leads to once, and it must not change. The walk must see the file there,
+  // or the check would hold whatever happened.
   static Sandbox box;
+  static const fs::path outside = box.fresh("OUTSIDE");
+  static const fuzz::Tree outside_before = (Sandbox::write(outside / "FILE.TXT", "outside"), fuzz::snapshot(outside));
+  FUZZ_CHECK(outside_before.size() == 1, "the sandbox shows %zu entries outside", outside_before.size());
   fuzz::Input input(data, size);
   const uint8_t flags = input.byte();
   const uint8_t sound_choice = input.byte(), music_choice = input.byte();
   const std::string cfg = input.rest();
 
-  const fs::path dir = box.fresh("C"), outside = box.fresh("OUTSIDE");
+  const fs::path dir = box.fresh("C");
   const fs::path cfg_path = dir / (flags & 0x04 ? "MIRALUNE.CFG" : setup::kConfigFile);
   if (flags & 0x01) Sandbox::write(cfg_path, cfg);
   if (flags & 0x20) Sandbox::write(dir / "SOUNDRV.COM", "old");
@@ -52,7 +58,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if ((flags & 0x01) && (flags & 0x02)) read_only(cfg_path);
   if (flags & 0x20) read_only(dir / "SOUNDRV.COM");
   fs::create_directory_symlink("../OUTSIDE", dir / "LNK");
-  const fuzz::Tree outside_before = fuzz::snapshot(outside);
   const int fds = fuzz::open_fds();
   dos::set_pool_size(kPool);
 

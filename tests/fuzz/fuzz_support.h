@@ -5,14 +5,14 @@
 #pragma once
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <system_error>
@@ -57,15 +57,93 @@ class Input {
 };
 
 // Open descriptors of this process: every input must leave as many as it
-// found.
+// found. Read with getdents64 into a buffer on the stack: opendir's own
+// buffer, filled by the sanitizer at every call, cost more than the count.
 inline int open_fds() {
+  const int dir = open("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return -1;
   int n = 0;
-  if (DIR* d = opendir("/proc/self/fd")) {
-    while (dirent* e = readdir(d)) n += e->d_name[0] != '.';
-    closedir(d);
+  alignas(8) char buffer[4096];
+  for (long got; (got = getdents64(dir, buffer, sizeof buffer)) > 0;) {
+    for (long at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+      n += entry->d_name[0] != '.';
+      at += entry->d_reclen;
+    }
   }
+  close(dir);
   return n - 1;  // the listing's own
 }
+
+// The walks below go through the host's *at calls on descriptors, a
+// directory at a time, and take an entry's kind from its directory listing:
+// std::filesystem stats every path from the root again, and the targets
+// spent more time there than in the code they test.
+namespace detail {
+
+// Calls visit(dir, name, kind) for each entry of the directory open on `dir`
+// (kind: DT_DIR, DT_LNK, DT_REG, ...); `dir` stays open.
+template <typename Visit>
+void each_entry(int dir, Visit&& visit) {
+  alignas(8) char buffer[8192];
+  lseek(dir, 0, SEEK_SET);
+  for (long got; (got = getdents64(dir, buffer, sizeof buffer)) > 0;) {
+    for (long at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+      at += entry->d_reclen;
+      const char* name = entry->d_name;
+      if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+      unsigned char kind = entry->d_type;
+      if (kind == DT_UNKNOWN) {
+        struct stat st;
+        if (fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        kind = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : DT_REG;
+      }
+      visit(dir, name, kind);
+    }
+  }
+}
+
+inline int open_directory(int at, const char* name) {
+  return openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// Reads what is left of the file open on `fd`.
+inline std::string read_all(int fd) {
+  std::string out;
+  char buffer[16384];
+  for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<size_t>(got));
+  return out;
+}
+
+// Removes everything below the directory open on `dir`; false if anything
+// stayed. A listing read while its entries are removed may pass over some,
+// so the directory is listed again until it shows none.
+inline bool empty_directory(int dir) {
+  for (int pass = 0; pass < 4; ++pass) {
+    bool any = false, all = true;
+    each_entry(dir, [&](int at, const char* name, unsigned char kind) {
+      any = true;
+      if (kind == DT_DIR) {
+        const int sub = open_directory(at, name);
+        if (sub < 0) {
+          all = false;
+          return;
+        }
+        all = empty_directory(sub) && all;
+        close(sub);
+        all = unlinkat(at, name, AT_REMOVEDIR) == 0 && all;
+      } else {
+        all = unlinkat(at, name, 0) == 0 && all;
+      }
+    });
+    if (!any) return true;
+    if (!all) return false;
+  }
+  return false;
+}
+
+}  // namespace detail
 
 // One directory for the whole run, removed at exit. Inputs work in
 // directories below it that they empty first.
@@ -89,17 +167,32 @@ class Sandbox {
   // `name` below the sandbox, made anew and empty.
   fs::path fresh(const std::string& name) const {
     const fs::path p = root_ / name;
+    if (const int dir = detail::open_directory(AT_FDCWD, p.c_str()); dir >= 0) {
+      const bool emptied = detail::empty_directory(dir);
+      close(dir);
+      if (emptied) return p;
+    }
     remove_all(p);
     fs::create_directories(p);
     return p;
   }
 
   static void write(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return;
+    for (size_t at = 0; at < bytes.size();) {
+      const ssize_t put = ::write(fd, bytes.data() + at, bytes.size() - at);
+      if (put <= 0) break;
+      at += static_cast<size_t>(put);
+    }
+    close(fd);
   }
   static std::string read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    std::string out = detail::read_all(fd);
+    close(fd);
+    return out;
   }
 
   // Removes a tree, and if a mode that a target left stops that, again
@@ -125,23 +218,76 @@ class Sandbox {
 // bytes, for a link, its target.
 using Tree = std::map<std::string, std::string>;
 
+namespace detail {
+
+inline void snapshot(int dir, const std::string& prefix, Tree& tree) {
+  each_entry(dir, [&](int at, const char* name, unsigned char kind) {
+    const std::string rel = prefix + name;
+    if (kind == DT_LNK) {
+      char target[4096];
+      const ssize_t n = readlinkat(at, name, target, sizeof target);
+      tree[rel] = "link " + std::string(target, n > 0 ? static_cast<size_t>(n) : 0);
+      return;
+    }
+    // The mode from the descriptor that the contents are read through; an
+    // entry that cannot be opened is stated with its mode alone.
+    const int fd = kind == DT_DIR ? open_directory(at, name)
+                                  : openat(at, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat st;
+    if (fd < 0 ? fstatat(at, name, &st, AT_SYMLINK_NOFOLLOW) != 0 : fstat(fd, &st) != 0) st.st_mode = 0;
+    const std::string perms = std::to_string(st.st_mode & 07777);
+    if (kind == DT_DIR) {
+      tree[rel] = "dir " + perms;
+      if (fd >= 0) snapshot(fd, rel + "/", tree);
+    } else {
+      tree[rel] = "file " + perms + " " + (fd >= 0 ? read_all(fd) : std::string());
+    }
+    if (fd >= 0) close(fd);
+  });
+}
+
+inline size_t links_below(int dir) {
+  size_t n = 0;
+  each_entry(dir, [&](int at, const char* name, unsigned char kind) {
+    n += kind == DT_LNK;
+    if (kind != DT_DIR) return;
+    if (const int sub = open_directory(at, name); sub >= 0) {
+      n += links_below(sub);
+      close(sub);
+    }
+  });
+  return n;
+}
+
+}  // namespace detail
+
 inline Tree snapshot(const fs::path& dir) {
   Tree tree;
-  std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
-       it.increment(ec)) {
-    const fs::file_status st = it->symlink_status(ec);
-    // By the path's text: fs::relative would resolve every level on the way.
-    const std::string rel = it->path().string().substr(dir.string().size() + 1);
-    const auto perms = std::to_string(static_cast<unsigned>(st.permissions()));
-    if (fs::is_symlink(st))
-      tree[rel] = "link " + fs::read_symlink(it->path(), ec).string();
-    else if (fs::is_directory(st))
-      tree[rel] = "dir " + perms;
-    else
-      tree[rel] = "file " + perms + " " + Sandbox::read(it->path());
+  if (const int fd = detail::open_directory(AT_FDCWD, dir.c_str()); fd >= 0) {
+    detail::snapshot(fd, "", tree);
+    close(fd);
   }
   return tree;
+}
+
+// Brings `dir`, which `tree` shows as it stands, back to `kept` by removing
+// every entry that `kept` lacks or holds otherwise: cheaper than making the
+// directory anew when most of it is what was planted there. False when that
+// cannot be done (an entry of `kept` is missing or changed, or a removal
+// failed); the caller then makes it anew. The paths of `tree` pass through
+// no link (a snapshot does not follow them), and a link is removed itself.
+inline bool restore(const fs::path& dir, const Tree& tree, const Tree& kept) {
+  for (auto it = tree.rbegin(); it != tree.rend(); ++it) {  // children before their directory
+    const auto& [rel, what] = *it;
+    if (const auto k = kept.find(rel); k != kept.end() && k->second == what) continue;
+    const bool is_dir = what.rfind("dir ", 0) == 0;
+    if (unlinkat(AT_FDCWD, (dir / rel).c_str(), is_dir ? AT_REMOVEDIR : 0) != 0) return false;
+  }
+  for (const auto& [rel, what] : kept) {
+    const auto t = tree.find(rel);
+    if (t == tree.end() || t->second != what) return false;
+  }
+  return true;
 }
 
 // The entries of `tree` that are links.
@@ -154,10 +300,20 @@ inline size_t links_in(const Tree& tree) {
 // The links below `dir`, without reading any file.
 inline size_t links_below(const fs::path& dir) {
   size_t n = 0;
-  std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
-       it.increment(ec))
-    n += it->is_symlink(ec);
+  if (const int fd = detail::open_directory(AT_FDCWD, dir.c_str()); fd >= 0) {
+    n = detail::links_below(fd);
+    close(fd);
+  }
+  return n;
+}
+
+// The entries of `dir` itself.
+inline size_t entries_in(const fs::path& dir) {
+  size_t n = 0;
+  if (const int fd = detail::open_directory(AT_FDCWD, dir.c_str()); fd >= 0) {
+    detail::each_entry(fd, [&](int, const char*, unsigned char) { ++n; });
+    close(fd);
+  }
   return n;
 }
 
