@@ -61,9 +61,21 @@ UnpackStatus store_body(dos::Stream& archive, dos::Stream& output, UnpackedMembe
   return UnpackStatus::written;
 }
 
+// Why a source or sink said stop.
+class Failing {
+ public:
+  UnpackStatus failure = UnpackStatus::written;
+
+ protected:
+  bool fail(UnpackStatus why) {
+    failure = why;
+    return false;
+  }
+};
+
 // A compressed body, read from the archive in chunks of 65,000 with the
 // stop test before each.
-class BodySource final : public LzssSource {
+class BodySource final : public LzssSource, public Failing {
  public:
   BodySource(dos::Stream& archive, uint32_t size, UnpackPolls& polls) : archive_(archive), left_(size), polls_(polls) {}
   bool read(uint8_t* into, size_t room, size_t& got) override {
@@ -76,13 +88,8 @@ class BodySource final : public LzssSource {
     got = chunk;
     return true;
   }
-  UnpackStatus failure = UnpackStatus::written;
 
  private:
-  bool fail(UnpackStatus why) {
-    failure = why;
-    return false;
-  }
   dos::Stream& archive_;
   uint32_t left_;
   UnpackPolls& polls_;
@@ -90,7 +97,7 @@ class BodySource final : public LzssSource {
 
 // The expanded member, written in chunks of 65,000 with the stop test before
 // each.
-class OutputSink final : public LzssSink {
+class OutputSink final : public LzssSink, public Failing {
  public:
   OutputSink(dos::Stream& output, UnpackPolls& polls) : output_(output), polls_(polls) {}
   bool write(const uint8_t* data, size_t n) override {
@@ -98,13 +105,8 @@ class OutputSink final : public LzssSink {
     if (output_.write(data, n) != n) return fail(UnpackStatus::write_failed);
     return true;
   }
-  UnpackStatus failure = UnpackStatus::written;
 
  private:
-  bool fail(UnpackStatus why) {
-    failure = why;
-    return false;
-  }
   dos::Stream& output_;
   UnpackPolls& polls_;
 };
