@@ -11,21 +11,12 @@
 
 #include "platform/dos/drives.h"
 #include "platform/dos/memory.h"
+#include "archive_bytes.h"
 #include "temp_dir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string member(const char* dir, const char* name, const std::string& body) {
-  ArchiveEntryHeader h;
-  h.stored_size = static_cast<uint32_t>(body.size());
-  std::strcpy(h.directory, dir);
-  std::strcpy(h.file_name, name);
-  uint8_t raw[kArchiveHeaderSize];
-  serialize_archive_header(h, raw);
-  return std::string(reinterpret_cast<char*>(raw), sizeof raw) + body;
-}
 
 // Counts the polls and names the outputs.
 class Recorder final : public UnpackPolls {
@@ -62,7 +53,7 @@ class Unpack : public ::testing::Test {
 // Each member finds its way anew: a link that appears in the destination
 // after one member and before the next is not followed out of it.
 TEST_F(Unpack, LinkPlantedBetweenTwoMembers) {
-  auto in = archive(member("GFX", "ONE.DAT", "one") + member("GFX", "TWO.DAT", "two"));
+  auto in = archive(stored_member("GFX", "ONE.DAT", "one") + stored_member("GFX", "TWO.DAT", "two"));
   ASSERT_NE(in, nullptr);
   Recorder polls;
   UnpackedMember first = unpack_member(*in, "C:\\", polls);
@@ -80,7 +71,7 @@ TEST_F(Unpack, LinkPlantedBetweenTwoMembers) {
 // The same, planted while a member is being written: the next member is
 // refused, the one being written is not moved.
 TEST_F(Unpack, LinkPlantedWhileAMemberIsWritten) {
-  auto in = archive(member("GFX", "ONE.DAT", std::string(70000, 'x')) + member("GFX", "TWO.DAT", "two"));
+  auto in = archive(stored_member("GFX", "ONE.DAT", std::string(70000, 'x')) + stored_member("GFX", "TWO.DAT", "two"));
   Recorder polls;
   polls.before_stop = [&] {
     if (polls.stops != 2) return;

@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "format/archive.h"
+#include "archive_bytes.h"
 #include "fuzz_support.h"
 #include "install/ops/statements.h"
 #include "install/script/load_script.h"
@@ -117,15 +117,7 @@ class BudgetedTable {
 
 std::string small_archive() {
   std::string out;
-  auto add = [&](const char* dir, const char* name, const std::string& body) {
-    ArchiveEntryHeader h;
-    h.stored_size = static_cast<uint32_t>(body.size());
-    std::strcpy(h.directory, dir);
-    std::strcpy(h.file_name, name);
-    uint8_t raw[kArchiveHeaderSize];
-    serialize_archive_header(h, raw);
-    out += std::string(reinterpret_cast<char*>(raw), sizeof raw) + body;
-  };
+  auto add = [&](const char* dir, const char* name, const std::string& body) { out += stored_member(dir, name, body); };
   add("", "GAME.DAT", "game data");
   add("GFX", "TILES.DAT", std::string(300, 't'));
   return out;

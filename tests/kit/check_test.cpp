@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "format/archive.h"
+#include "archive_bytes.h"
+#include "kit_run.h"
 #include "temp_dir.h"
 #include "tools/kit/check_kit.h"
 #include "tools/kit/commands.h"
@@ -390,18 +392,6 @@ TEST(KitCheck, EveryCallReturnsWhereItWasMade) {
   EXPECT_EQ(err.str().find("note:"), std::string::npos) << err.str();
 }
 
-std::string header_bytes(const char* dir, const char* name, uint8_t flags, uint32_t stored, uint32_t expanded) {
-  ArchiveEntryHeader h;
-  h.flags = flags;
-  h.stored_size = stored;
-  h.expanded_size = expanded;
-  std::memcpy(h.directory, dir, std::strlen(dir));
-  std::memcpy(h.file_name, name, std::strlen(name));
-  uint8_t bytes[kArchiveHeaderSize];
-  serialize_archive_header(h, bytes);
-  return std::string(reinterpret_cast<char*>(bytes), sizeof bytes);
-}
-
 // A kit as kit pack makes it, with some archives broken the ways DECODE
 // refuses, and the start of a script that installs from it.
 class KitCheckOnDisk : public ::testing::Test {
@@ -544,16 +534,6 @@ TEST_F(KitCheckOnDisk, PackedArchivesCheckClean) {
 
 namespace {
 
-struct KitRun {
-  int code;
-  std::string out, err;
-};
-
-KitRun kit(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  const int code = kit_main(args, out, err);
-  return {code, out.str(), err.str()};
-}
 
 TEST(KitCheckReport, AFindingAsACompilerPrintsIt) {
   // A tab counts as one column and shows as far as the next stop of 8.

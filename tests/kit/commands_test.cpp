@@ -14,6 +14,8 @@
 #include "format/lzss.h"
 #include "format/lzss_stream.h"
 #include "format/unpack.h"
+#include "archive_bytes.h"
+#include "kit_run.h"
 #include "temp_dir.h"
 #include "tools/kit/compress.h"
 #include "tools/kit/pack.h"
@@ -22,16 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct KitRun {
-  int code;
-  std::string out, err;
-};
-
-KitRun kit(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  int code = kit_main(args, out, err);
-  return {code, out.str(), err.str()};
-}
 
 std::string random_bytes(size_t n, unsigned seed) {
   std::mt19937 rng(seed);
@@ -52,18 +44,6 @@ std::vector<std::string> tree(const fs::path& dir) {
   for (auto& e : fs::recursive_directory_iterator(dir)) names.push_back(fs::relative(e.path(), dir).string());
   std::sort(names.begin(), names.end());
   return names;
-}
-
-std::string header_bytes(const char* dir, const char* name, uint8_t flags, uint32_t stored, uint32_t expanded) {
-  ArchiveEntryHeader h;
-  h.flags = flags;
-  h.stored_size = stored;
-  h.expanded_size = expanded;
-  std::memcpy(h.directory, dir, std::min(std::strlen(dir), sizeof h.directory));
-  std::memcpy(h.file_name, name, std::min(std::strlen(name), sizeof h.file_name));
-  uint8_t bytes[kArchiveHeaderSize];
-  serialize_archive_header(h, bytes);
-  return std::string(reinterpret_cast<char*>(bytes), sizeof bytes);
 }
 
 TEST(kit_commands, Usage) {
