@@ -204,14 +204,7 @@ class Makers {
     std::unique_lock<std::mutex> lock(mutex_);
     writing_ = k;
     changed_.notify_all();
-    if (threads_.empty() && !made_[k]) {
-      held_ += cost(k);
-      lock.unlock();
-      auto m = std::make_unique<Made>();
-      make(files_[k], *m);
-      lock.lock();
-      made_[k] = std::move(m);
-    }
+    if (threads_.empty() && !made_[k]) make_unlocked(k, lock);
     changed_.wait(lock, [&] { return made_[k] != nullptr; });
     return *made_[k];
   }
@@ -228,6 +221,16 @@ class Makers {
   bool small(size_t k) const { return sizes_[k] <= kInMemory; }
   uint64_t cost(size_t k) const { return sizes_[k] * kWorkPerByte + 64 * 1024; }
 
+  // Makes member k, its cost held, with the lock let go while it works.
+  void make_unlocked(size_t k, std::unique_lock<std::mutex>& lock) {
+    held_ += cost(k);
+    lock.unlock();
+    auto m = std::make_unique<Made>();
+    make(files_[k], *m);
+    lock.lock();
+    made_[k] = std::move(m);
+  }
+
   void work() {
     for (;;) {
       std::unique_lock<std::mutex> lock(mutex_);
@@ -237,12 +240,7 @@ class Makers {
       if (stop_ || k >= files_.size()) return;
       if (next_ != k) continue;  // another thread took it meanwhile
       ++next_;
-      held_ += cost(k);
-      lock.unlock();
-      auto m = std::make_unique<Made>();
-      make(files_[k], *m);
-      lock.lock();
-      made_[k] = std::move(m);
+      make_unlocked(k, lock);
       changed_.notify_all();
     }
   }
