@@ -48,9 +48,8 @@ bool copy_file(const char* name, size_t transfer) {
     return false;
   }
 
-  // The size: seek to the end, tell, back to the start.
-  const int64_t size = source->seek(0, dos::Stream::Origin::end) ? source->tell() : -1;
-  if (size < 0 || !source->seek(0)) set_error(std::string("cannot read the size of ") + source_path);
+  const int64_t size = source->size();
+  if (size < 0) set_error(std::string("cannot read the size of ") + source_path);
   uint64_t remaining = size > 0 ? static_cast<uint64_t>(size) : 0;
   // A chunk is read and written in one transfer, so its two passes (before
   // the read, before the write) both come first; a short transfer fails it.

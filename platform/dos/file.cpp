@@ -149,6 +149,7 @@ struct Stream::Impl {
   size_t wlen = 0;            // bytes written but not yet passed to the host
   int64_t at = -1;            // the host's position, when known: every transfer
                               // moves it by what it moved, and asking costs a call
+  int64_t opened_size = -1;   // of a stream that only reads, when its open had it
 
   // A closed stream refuses a transfer with invalid_handle, one not opened
   // for it with access_denied.
@@ -299,7 +300,11 @@ std::unique_ptr<Stream> Stream::open_first_choice(const std::string& path, bool 
   if (first_choice(path, choice) != Error::none || host::open_file(choice.host, how, fd) != Error::none)
     return nullptr;
   const std::optional<host::Status> st = host::file_status(fd);
-  if (st && !st->directory) return made(fd, how, text);
+  if (st && !st->directory) {
+    std::unique_ptr<Stream> s = made(fd, how, text);
+    s->impl_->opened_size = static_cast<int64_t>(st->size);
+    return s;
+  }
   host::close_file(fd);
   if (st) error = Error::access_denied;
   return nullptr;
@@ -515,6 +520,16 @@ int64_t Stream::tell() {
   const int64_t pos = s.host_pos();
   if (pos < 0) return -1;
   return pos - static_cast<int64_t>(s.rlen - s.rpos) + static_cast<int64_t>(s.wlen);
+}
+
+int64_t Stream::size() {
+  Impl& s = *impl_;
+  if (s.fd < 0) return -1;
+  if (!s.writable && s.opened_size >= 0) return s.opened_size;
+  s.settle();
+  if (!s.flush(error_)) return -1;
+  const std::optional<host::Status> st = host::file_status(s.fd);
+  return st ? static_cast<int64_t>(st->size) : -1;
 }
 
 bool Stream::flush() {

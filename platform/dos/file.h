@@ -45,6 +45,10 @@ class Stream {
   enum class Origin { start, current, end };
   bool seek(int64_t offset, Origin origin = Origin::start);
   int64_t tell();
+  // The file's size in bytes, -1 when the host cannot tell: for a stream
+  // that only reads, as the file was when it was opened; for one that
+  // writes, with what it has written so far.
+  int64_t size();
   bool flush();
   bool close();          // flushes and closes; false when anything failed
 

@@ -47,6 +47,53 @@ bool occupies(Window w, int x, int y) {
   return window_rect(w).contains(x, y) || in_shadow(w, x, y);
 }
 
+// Whether a window or its shadow may take a cell of row `y`.
+bool reaches_row(Window w, int y) {
+  if ((w->attributes & VISIBLE) == 0) return false;
+  const Rect r = window_rect(w);
+  return y >= r.top && y <= r.bottom + ((w->attributes & SHADOW) != 0 ? 1 : 0);
+}
+
+// The cells of row `y` that window `w` may draw on, worked out once for a
+// run of cells: the columns inside it, its ancestors and the screen, less
+// those that the windows above it take. Cell for cell the same answer as
+// the checks of put_cell.
+class RowClip {
+ public:
+  RowClip(Window w, int y) : y_(y) {
+    if (!narrow(window_rect(w))) return;
+    for (Window a = w->parent; a != nullptr; a = a->parent)
+      if (!narrow(window_rect(a))) return;
+    if (windows().painting_all) return;
+    for (Window node = w; node != nullptr; node = node->parent) {
+      const std::vector<Window>& siblings = node->parent != nullptr ? node->parent->children : windows().roots;
+      auto it = std::find(siblings.begin(), siblings.end(), node);
+      if (it == siblings.end()) continue;
+      for (++it; it != siblings.end(); ++it)
+        if (reaches_row(*it, y)) above_.push_back(*it);
+    }
+  }
+  bool shows(int x) const {
+    if (x < left_ || x > right_) return false;
+    for (Window other : above_)
+      if (occupies(other, x, y_)) return false;
+    return true;
+  }
+
+ private:
+  // Keeps the columns of `r` on the row; false when none are left.
+  bool narrow(const Rect& r) {
+    if (y_ < r.top || y_ > r.bottom) right_ = left_ - 1;
+    left_ = std::max(left_, r.left);
+    right_ = std::min(right_, r.right);
+    return left_ <= right_;
+  }
+  int y_;
+  int left_ = kScreen.top <= y_ && y_ <= kScreen.bottom ? kScreen.left : 0;
+  int right_ = kScreen.top <= y_ && y_ <= kScreen.bottom ? kScreen.right : -1;
+  std::vector<Window> above_;
+};
+
 void set_cell(int x, int y, uint8_t ch, uint8_t attr) {
   const screen::Cell cell{ch, attr};
   if (screen::get(x, y) == cell) return;
@@ -93,13 +140,18 @@ void put_cell(Window w, int x, int y, uint8_t ch, uint8_t attr) {
 }
 
 void put_text(Window w, int x, int y, const std::string& text, int width, uint8_t attr) {
+  const RowClip clip(w, y);
   for (int i = 0; i < width; ++i)
-    put_cell(w, x + i, y, i < static_cast<int>(text.size()) ? static_cast<uint8_t>(text[i]) : ' ', attr);
+    if (clip.shows(x + i))
+      set_cell(x + i, y, i < static_cast<int>(text.size()) ? static_cast<uint8_t>(text[i]) : ' ', attr);
 }
 
 void fill_rect(Window w, const Rect& area, uint8_t ch, uint8_t attr) {
-  for (int y = area.top; y <= area.bottom; ++y)
-    for (int x = area.left; x <= area.right; ++x) put_cell(w, x, y, ch, attr);
+  for (int y = area.top; y <= area.bottom; ++y) {
+    const RowClip clip(w, y);
+    for (int x = area.left; x <= area.right; ++x)
+      if (clip.shows(x)) set_cell(x, y, ch, attr);
+  }
 }
 
 void write_line(Window w, const char* text, int x, int y, ColourPair colours) {
@@ -108,8 +160,10 @@ void write_line(Window w, const char* text, int x, int y, ColourPair colours) {
   const uint8_t attr = attr_of(colours);
   int col = client.left + x;
   const int row = client.top + y;
-  for (const char* p = text; *p != '\0'; ++p, ++col)
-    if (client.contains(col, row)) put_cell(w, col, row, static_cast<uint8_t>(*p), attr);
+  if (row < client.top || row > client.bottom) return;
+  const RowClip clip(w, row);
+  for (const char* p = text; *p != '\0' && col <= client.right; ++p, ++col)
+    if (col >= client.left && clip.shows(col)) set_cell(col, row, static_cast<uint8_t>(*p), attr);
 }
 
 void draw_frame(Window w, bool double_line, uint8_t attr) {

@@ -263,7 +263,8 @@ TEST_F(DosFile, ModesTruncateAppendAndUpdate) {
     ASSERT_NE(s, nullptr);
     char buf[4] = {};
     EXPECT_EQ(s->read(buf, 4), 4u);
-    EXPECT_EQ(s->tell(), 4);
+    EXPECT_EQ(s->size(), 10);
+    EXPECT_EQ(s->tell(), 4) << "asking the size keeps the position";
     EXPECT_FALSE(s->seek(-5, Stream::Origin::current));
     EXPECT_EQ(s->tell(), 4) << "a failed seek keeps the position";
     EXPECT_EQ(s->write("ab", 2), 2u);  // at the stream's position, not past its read-ahead
@@ -278,9 +279,18 @@ TEST_F(DosFile, ModesTruncateAppendAndUpdate) {
   }
   EXPECT_EQ(c.read("F.BIN"), "0123ab6789");
 
+  // Read as the lookup finds it first, and by a spelling it must look for.
+  for (const char* name : {"F.BIN", "f.bin"}) {
+    auto r = Stream::open(name, "rb");
+    ASSERT_NE(r, nullptr) << name;
+    EXPECT_EQ(r->size(), 10) << name;
+    EXPECT_EQ(r->tell(), 0) << name;
+  }
+
   auto a = Stream::open("F.BIN", "ab");
   ASSERT_NE(a, nullptr);
   a->write("Z", 1);
+  EXPECT_EQ(a->size(), 11) << "what it wrote counts, buffered or not";
   ASSERT_TRUE(a->close());
   EXPECT_EQ(c.read("F.BIN"), "0123ab6789Z");
 
