@@ -167,15 +167,20 @@ UnpackedMember unpack_member(dos::Stream& archive, const std::string& dest_root,
   const std::string directory = dest_root + m.header.directory;
   m.path = dest_root + member_path(m.header);
   if (dos::path_too_long(directory) || dos::path_too_long(m.path)) return ended(m, UnpackStatus::path_too_long);
-  if (const dos::Error e =
-          dos::make_path(directory, [&polls](const std::string& level) { polls.made_directory(level); },
-                         &m.refused_level);
-      e != dos::Error::none)
-    return ended(m, UnpackStatus::no_directory, e);
   polls.writing(m.path);
+  // The archive itself is no output that can be made. The member's
+  // directories are made when the file cannot be made without them: most
+  // members go where the one before went.
   dos::Error e = dos::Error::none;
-  // The archive itself is no output that can be made.
   auto output = dos::Stream::open(m.path, "wb+", &e, &archive);
+  if (!output && e == dos::Error::path_not_found) {
+    if (const dos::Error made =
+            dos::make_path(directory, [&polls](const std::string& level) { polls.made_directory(level); },
+                           &m.refused_level);
+        made != dos::Error::none)
+      return ended(m, UnpackStatus::no_directory, made);
+    output = dos::Stream::open(m.path, "wb+", &e, &archive);
+  }
   if (!output) return ended(m, UnpackStatus::no_output, e);
 
   m.status = m.header.compressed() ? expand_body(archive, *output, m, polls) : store_body(archive, *output, m, polls);

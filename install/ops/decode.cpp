@@ -113,6 +113,8 @@ uint16_t handle_decode(ScriptContext* context, uint16_t) {
     set_error(std::string("cannot read ") + path + " " + because(open_error));
     return 1;
   }
+  // Members go to a few directories, one after another: each is opened once.
+  dos::DirectoryHold hold;
   while (!should_stop() && decode_member(*archive)) {
   }
   archive->close();

@@ -391,6 +391,7 @@ int unpack(const std::string& archive_path, const std::string& dir, std::ostream
   dos::configure_drives({{kDrive, dir}}, kDrive);
   const std::string root = std::string(1, kDrive) + ":\\";
   ToolPolls polls;
+  const dos::DirectoryHold hold;
   for (size_t number = 1;; ++number) {
     const int64_t offset = archive->tell();
     const UnpackedMember m = unpack_member(*archive, root, polls);
