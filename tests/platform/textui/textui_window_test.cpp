@@ -250,6 +250,30 @@ TEST_F(TextuiTest, WriteLineIsClippedToTheWindowAndTheWindowsAboveIt) {
   EXPECT_EQ(attr(11, 6), 0x1E);
 }
 
+// A child draws inside its parent only, and never where a window above it
+// or that window's shadow lies, however the row is drawn.
+TEST_F(TextuiTest, DrawingKeepsToTheParentAndOutOfAShadowAbove) {
+  Window low = plain_window(10, 5, 5, 20);
+  ASSERT_NE(low, nullptr);
+  Window child = create_window(NORMAL, nullptr, 8, 6, 3, 30, nullptr, low, recording_proc, 0);  // wider than low
+  ASSERT_NE(child, nullptr);
+  Window high = plain_window(12, 5, 2, 4, SHADOW);  // columns 12-15, rows 5-6; shadow 16-17 on 6-7, 14-17 on 7
+  ASSERT_NE(high, nullptr);
+  const Grid before = snapshot();
+  write_line(child, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123", 0, 0, ColourPair{14, 1});  // row 6
+  write_line(child, "abcdefghijklmnopqrstuvwxyz0123", 0, 1, ColourPair{14, 1});  // row 7
+  const Grid after = snapshot();
+  for (int y = 0; y < screen::kRows; ++y)
+    for (int x = 0; x < screen::kColumns; ++x) {
+      const bool changed = !(after[static_cast<size_t>(y * 80 + x)] == before[static_cast<size_t>(y * 80 + x)]);
+      const bool in_low = x >= 10 && x <= 29 && (y == 6 || y == 7);
+      const bool under_high = (y == 6 && x >= 12 && x <= 17) || (y == 7 && x >= 14 && x <= 17);
+      EXPECT_EQ(changed, in_low && !under_high) << x << "," << y;
+    }
+  EXPECT_EQ(screen::get(10, 6).ch, 'C');  // the child starts two columns left of its parent
+  EXPECT_EQ(screen::get(18, 7).ch, 'k');
+}
+
 TEST_F(TextuiTest, APassAfterOneTextChangedRedrawsOnlyThatControl) {
   const ControlTemplate controls[] = {
       {TEXT, "First", 2, 1, 1, 30, 1},
