@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iostream>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -645,6 +647,17 @@ TEST(KitCheckCommand, ScriptsAreLoadedAsTheInstallerLoadsThem) {
   ASSERT_EQ(from_plain.size(), 1u);
   EXPECT_EQ(findings_of(kit({"check", packed}).err, packed),
             std::vector<std::string>{packed + from_plain[0].substr(plain.size())});
+  // "-" reads standard input, plain or LZSS, and names it <stdin>.
+  for (const std::string& file : {plain, packed}) {
+    std::ifstream bytes(file, std::ios::binary);
+    std::streambuf* const saved = std::cin.rdbuf(bytes.rdbuf());
+    const KitRun from_input = kit({"check", "-"});
+    std::cin.rdbuf(saved);
+    EXPECT_EQ(from_input.code, 1) << file;
+    EXPECT_EQ(findings_of(from_input.err, "<stdin>"),
+              std::vector<std::string>{"<stdin>" + from_plain[0].substr(plain.size())})
+        << from_input.err;
+  }
 
   // Over 65,535 bytes, plain or expanded: the installer loads nothing.
   std::string big;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <iterator>
 #include <memory>
 
 #include "format/lzss.h"
@@ -18,9 +19,10 @@ namespace {
 constexpr const char* kUsage = "usage: kit check [--kit DIR] [--werror] SCRIPT...\n";
 constexpr const char* kHelp =
     "usage: kit check [--kit DIR] [--werror] SCRIPT...\n"
-    "Reads each installation script (plain or LZSS) as the installer runs it, following\n"
-    "every jump and both sides of every IF, and tells what the installer would do that\n"
-    "the text does not say: file:line:col: error or warning, the line, a caret, the fix.\n"
+    "Reads each installation script (plain or LZSS; - is standard input) as the\n"
+    "installer runs it, following every jump and both sides of every IF, and tells\n"
+    "what the installer would do that the text does not say: file:line:col: error or\n"
+    "warning, the line, a caret, the fix.\n"
     "\n"
     "  --kit DIR  the kit as the installer sees it (DIR is its drive A:, the installer\n"
     "             in its root): also check what COPY, DECODE, SPAWN, BRAND, RENAME and\n"
@@ -88,21 +90,31 @@ bool load_text(const Bytes& file, Bytes& text, std::vector<Diagnostic>& found) {
   return true;
 }
 
+// All of standard input.
+bool read_input(Bytes& data, std::string& error) {
+  data.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+  if (std::cin.bad()) error = "standard input: read error";
+  return !std::cin.bad();
+}
+
 }  // namespace
 
 Tally check_file(const std::string& path, KitDisk* kit, std::ostream& err, bool colour) {
   Bytes file, text;
   std::string error;
   std::vector<Diagnostic> found;
-  if (!read_file(path, file, error)) {
+  // "-" is standard input, named as compilers name it.
+  const bool from_input = path == "-";
+  const std::string name = from_input ? "<stdin>" : path;
+  if (!(from_input ? read_input(file, error) : read_file(path, file, error))) {
     found.push_back(file_error("unreadable", "cannot read it: " + error.substr(error.rfind(": ") + 2)));
   } else if (load_text(file, text, found)) {
-    return check_text(path, std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), kit, err,
+    return check_text(name, std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), kit, err,
                       colour);
   }
   const std::string_view shown_text(reinterpret_cast<const char*>(text.data()), text.size());
-  const Tally tally = print_diagnostics(err, path, shown_text, std::move(found), colour);
-  print_summary(err, path, tally, colour);
+  const Tally tally = print_diagnostics(err, name, shown_text, std::move(found), colour);
+  print_summary(err, name, tally, colour);
   return tally;
 }
 
