@@ -1,6 +1,7 @@
 // Drawing into the screen grid: clipping to the window, its ancestors, the
 // screen and the windows above it; frames, title bars, shadows, repaints.
 #include <algorithm>
+#include <array>
 
 #include "platform/textui/internal.h"
 
@@ -70,13 +71,20 @@ class RowClip {
       auto it = std::find(siblings.begin(), siblings.end(), node);
       if (it == siblings.end()) continue;
       for (++it; it != siblings.end(); ++it)
-        if (reaches_row(*it, y)) above_.push_back(*it);
+        if (reaches_row(*it, y)) {
+          if (count_ == above_.size()) {
+            many_ = w;  // past the room kept here: each cell asks
+            return;
+          }
+          above_[count_++] = *it;
+        }
     }
   }
   bool shows(int x) const {
     if (x < left_ || x > right_) return false;
-    for (Window other : above_)
-      if (occupies(other, x, y_)) return false;
+    if (many_ != nullptr) return !covered(many_, x, y_);
+    for (size_t i = 0; i < count_; ++i)
+      if (occupies(above_[i], x, y_)) return false;
     return true;
   }
 
@@ -91,7 +99,11 @@ class RowClip {
   int y_;
   int left_ = kScreen.top <= y_ && y_ <= kScreen.bottom ? kScreen.left : 0;
   int right_ = kScreen.top <= y_ && y_ <= kScreen.bottom ? kScreen.right : -1;
-  std::vector<Window> above_;
+  // The windows above that reach the row; a row is drawn often, so they
+  // are kept here rather than on the heap.
+  std::array<Window, 16> above_{};
+  size_t count_ = 0;
+  Window many_ = nullptr;
 };
 
 void set_cell(int x, int y, uint8_t ch, uint8_t attr) {

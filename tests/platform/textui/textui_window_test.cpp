@@ -272,6 +272,18 @@ TEST_F(TextuiTest, DrawingKeepsToTheParentAndOutOfAShadowAbove) {
     }
   EXPECT_EQ(screen::get(10, 6).ch, 'C');  // the child starts two columns left of its parent
   EXPECT_EQ(screen::get(18, 7).ch, 'k');
+
+  // More windows above one row than a row keeps at hand: every other column
+  // from 19 to 29 on row 8, and as many again off to the right.
+  for (int x = 19; x <= 29; x += 2) ASSERT_NE(plain_window(x, 8, 1, 1), nullptr);
+  for (int x = 40; x < 52; ++x) ASSERT_NE(plain_window(x, 8, 1, 1), nullptr);
+  const Grid covered_before = snapshot();
+  write_line(child, "..............................", 0, 2, ColourPair{14, 1});  // row 8
+  const Grid covered_after = snapshot();
+  for (int x = 0; x < screen::kColumns; ++x) {
+    const auto at = static_cast<size_t>(8 * 80 + x);
+    EXPECT_EQ(!(covered_after[at] == covered_before[at]), x >= 10 && x <= 29 && !(x >= 19 && x % 2 == 1)) << x;
+  }
 }
 
 TEST_F(TextuiTest, APassAfterOneTextChangedRedrawsOnlyThatControl) {
