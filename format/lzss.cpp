@@ -21,13 +21,20 @@
 // check but the distance one; and when the output is also far from the
 // unread input (always, unless the input lies in the output block, as in
 // expansion in place), copies go in chunks of 8 and 16 bytes and may write
-// up to 47 bytes past the token, which later tokens overwrite.
+// up to 47 bytes past the token, which later tokens overwrite. Once 1024
+// bytes of output are written, no distance reaches before the start, and the
+// distance check is only the one for distance 1.
 #include "format/lzss.h"
 
 #include <array>
 #include <cstring>
 
 #include "format/bytes.h"
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(LZSS_GENERIC_ONLY)
+#include <cpuid.h>
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -36,6 +43,10 @@ constexpr unsigned kFlagBits = 16;
 constexpr size_t kGroupInput = kLzssGroupInput;
 constexpr size_t kGroupOutput = kLzssGroupOutput;
 constexpr size_t kOvercopy = 48;  // what a wide copy may read or write past its token
+// Once a window's worth of output is written, every distance but 1 reaches
+// inside it.
+constexpr size_t kSettled = kLzssWindow;
+constexpr unsigned kFarBits = kLzssDistanceMask & ~0xFu;  // in a match word of distance 17 or more
 
 struct Expander {
   const uint8_t* in;
@@ -83,6 +94,22 @@ inline void copy_match(uint8_t* dst, size_t distance, size_t length) {
     if (i < length) dst[i] = src[i];
   }
 }
+
+// A near match (distance 2 to 16, any length) on the wide path, exactly
+// as copy_match but for what it may write past the match (up to kOvercopy
+// bytes), by chunks of 8 where they do not read what they write.
+struct PlainNear {
+  static void copy(uint8_t* out, size_t distance, size_t length) {
+    if (distance >= 8) {
+      const uint8_t* src = out - distance;
+      std::memcpy(out, src, 8);
+      std::memcpy(out + 8, src + 8, 8);
+      for (size_t i = 16; i < length; i += 8) std::memcpy(out + i, src + i, 8);
+    } else {
+      copy_match(out, distance, length);
+    }
+  }
+};
 
 // Commits the group's pointers to the state.
 inline void advance(Expander& s, const uint8_t* in, const uint8_t* out) {
@@ -167,7 +194,7 @@ template <bool kBehindInput, bool kAhead>
   };
   bool stopped = false;
   unsigned flags = kAhead ? load_le16(in) : 0;
-  while (fits()) {
+  while (fits() && static_cast<size_t>(out - base) < kSettled) {
     if (!kAhead) flags = load_le16(in);
     uint32_t matches = reversed16(~flags) | 1u << kFlagBits;
     if (kAhead) flags = load_le16(in + 2 + kFlagBits + static_cast<unsigned>(__builtin_popcount(~flags & 0xFFFF)));
@@ -201,12 +228,8 @@ template <bool kBehindInput, bool kAhead>
           std::memcpy(out + 48, src + 48, 16);
           std::memcpy(out + 64, src + 64, 16);
         }
-      } else if (distance >= 8) {
-        std::memcpy(out, src, 8);
-        std::memcpy(out + 8, src + 8, 8);
-        for (size_t i = 16; i < length; i += 8) std::memcpy(out + i, src + i, 8);
       } else {
-        copy_match(out, distance, length);
+        PlainNear::copy(out, distance, length);
       }
       out += length;
       next = match + 1;
@@ -218,24 +241,136 @@ template <bool kBehindInput, bool kAhead>
   return stopped;
 }
 
-bool wide_groups_generic(Expander& s, ExpandStatus& status, bool behind_input) {
-  return behind_input ? wide_loop<true, false>(s, status) : wide_loop<false, false>(s, status);
+// wide_loop once the output is kSettled bytes past its start (and it only
+// grows): then a match word can be copied unless its distance is 1, and that
+// check goes with the one for near matches (distance 16 or less). A group's
+// tokens are the flag word's clear bits with the first at bit 63, and a stop
+// bit after the sixteenth: the leading zeros are the run of literals before
+// the next match, and the bits are shifted past each token.
+//
+// Near matches go to Near::copy.
+template <bool kBehindInput, bool kAhead, class Near>
+[[gnu::always_inline]] inline bool settled_loop(Expander& s, ExpandStatus& status) {
+  const uint8_t* in = s.in + s.ip;
+  uint8_t* out = s.out + s.op;
+  const uint8_t* const in_last = s.in + s.in_size - kWideInput;
+  uint8_t* const out_last = s.out + s.room - kWideOutput;
+  auto fits = [&] {
+    return in <= in_last && out <= out_last &&
+           (!kBehindInput || reinterpret_cast<uintptr_t>(out) + kWideOutput <= reinterpret_cast<uintptr_t>(in));
+  };
+  if (!fits()) return false;
+  bool stopped = false;
+  unsigned flags = load_le16(in);
+  do {
+    if (!kAhead) flags = load_le16(in);
+    const unsigned matches = ~flags & 0xFFFF;
+    uint64_t tokens = uint64_t{matches} << 48 | uint64_t{1} << 47;
+    if (kAhead) flags = load_le16(in + 2 + kFlagBits + static_cast<unsigned>(__builtin_popcount(matches)));
+    in += 2;
+    for (;;) {
+      const unsigned run = static_cast<unsigned>(__builtin_clzll(tokens));
+      std::memcpy(out, in, 16);
+      in += run;
+      out += run;
+      tokens <<= run;
+      if (tokens == uint64_t{1} << 63) break;  // the stop bit
+      tokens <<= 1;
+      const unsigned w = load_le16(in);
+      if ((w & kFarBits) == 0) [[unlikely]] {  // distance 16 or less, or the end token
+        const size_t distance = (w & kLzssDistanceMask) + 1;
+        if (distance < kLzssMinDistance) {
+          status = w == kLzssEndToken ? ExpandStatus::ok : ExpandStatus::bad_distance;
+          if (w == kLzssEndToken) in += 2;
+          stopped = true;
+          break;
+        }
+        Near::copy(out, distance, (w >> kLzssLengthShift) + kLzssMinMatch);
+      } else {
+        const uint8_t* src = out - (w & kLzssDistanceMask) - 1;
+        std::memcpy(out, src, 16);
+        std::memcpy(out + 16, src + 16, 16);
+        if (w >= (32 - kLzssMinMatch + 1) << kLzssLengthShift) [[unlikely]] {  // longer than 32
+          std::memcpy(out + 32, src + 32, 16);
+          std::memcpy(out + 48, src + 48, 16);
+          std::memcpy(out + 64, src + 64, 16);
+        }
+      }
+      in += 2;
+      out += (w >> kLzssLengthShift) + kLzssMinMatch;
+    }
+  } while (!stopped && fits());
+  advance(s, in, out);
+  return stopped;
 }
 
-// The same loop for x86-64 processors with AVX2 and BMI2 (most made since
-// 2013), chosen at run time: with a bit count, the bit scans and shifts of
-// BMI and VEX-coded copies, and the flag word read ahead. LZSS_GENERIC_ONLY
-// leaves it out, so that a test can run the plain loop on such a processor.
+template <bool kBehindInput, bool kAhead, class Near>
+[[gnu::always_inline]] inline bool wide_path(Expander& s, ExpandStatus& status) {
+  if (s.op < kSettled && wide_loop<kBehindInput, kAhead>(s, status)) return true;
+  return s.op >= kSettled && settled_loop<kBehindInput, kAhead, Near>(s, status);
+}
+
+bool wide_groups_generic(Expander& s, ExpandStatus& status, bool behind_input) {
+  return behind_input ? wide_path<true, false, PlainNear>(s, status) : wide_path<false, false, PlainNear>(s, status);
+}
+
+// The same loops for x86-64 processors with AVX2 and BMI2 (most made since
+// 2013), chosen at run time: with a bit count, the bit scans, leading-zero
+// counts and shifts of BMI and LZCNT, VEX-coded copies, near matches by
+// byte shuffles, and the flag word read ahead. LZSS_GENERIC_ONLY leaves it
+// out, so that a test can run the plain loops on such a processor.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(LZSS_GENERIC_ONLY)
 #define LZSS_WIDE_X86 1
-[[gnu::target("avx2,bmi,bmi2,popcnt")]] bool wide_groups_x86(Expander& s, ExpandStatus& status, bool behind_input) {
-  return behind_input ? wide_loop<true, true>(s, status) : wide_loop<false, true>(s, status);
+#define LZSS_X86_TARGET gnu::target("avx2,bmi,bmi2,lzcnt,popcnt")
+
+// A near match by byte shuffles: the first 16 bytes of the match are the d
+// bytes before it at i % d, and each next 16 are the 16 before at
+// (16 + i) % d. Written in chunks of 16, as far as 47 bytes past the match.
+struct ShuffleNear {
+  struct Tables {
+    alignas(16) uint8_t first[17][16];
+    alignas(16) uint8_t next[17][16];
+  };
+  static constexpr Tables kTables = [] {
+    Tables t{};
+    for (unsigned d = kLzssMinDistance; d <= 16; ++d)
+      for (unsigned i = 0; i < 16; ++i) {
+        t.first[d][i] = static_cast<uint8_t>(i % d);
+        t.next[d][i] = static_cast<uint8_t>((16 + i) % d);
+      }
+    return t;
+  }();
+  // Not forced inline: the loop that calls it is compiled for any x86-64,
+  // and inlined into wide_groups_x86, where this may be inlined in turn.
+  [[LZSS_X86_TARGET]] static void copy(uint8_t* out, size_t distance, size_t length) {
+    auto load = [](const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); };
+    auto store = [](uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); };
+    __m128i chunk = _mm_shuffle_epi8(load(out - distance), load(kTables.first[distance]));
+    store(out, chunk);
+    if (length <= 16) return;
+    const __m128i next = load(kTables.next[distance]);
+    chunk = _mm_shuffle_epi8(chunk, next);
+    store(out + 16, chunk);
+    chunk = _mm_shuffle_epi8(chunk, next);
+    store(out + 32, chunk);
+    if (length <= 48) return;
+    chunk = _mm_shuffle_epi8(chunk, next);
+    store(out + 48, chunk);
+    chunk = _mm_shuffle_epi8(chunk, next);
+    store(out + 64, chunk);
+  }
+};
+
+[[LZSS_X86_TARGET]] bool wide_groups_x86(Expander& s, ExpandStatus& status, bool behind_input) {
+  return behind_input ? wide_path<true, true, ShuffleNear>(s, status) : wide_path<false, true, ShuffleNear>(s, status);
 }
 
 bool has_x86_features() {
   __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
-         __builtin_cpu_supports("popcnt");
+  unsigned eax, ebx, ecx, edx;  // leading-zero counts, which not every compiler asks about by name
+  const bool lzcnt = __get_cpuid(0x80000001, &eax, &ebx, &ecx, &edx) && (ecx & bit_LZCNT) != 0;
+  return lzcnt && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+         __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
 }
 #endif
 
