@@ -248,7 +248,8 @@ template <bool kBehindInput, bool kAhead>
 // bit after the sixteenth: the leading zeros are the run of literals before
 // the next match, and the bits are shifted past each token.
 //
-// Near matches go to Near::copy.
+// Near matches go to Near::copy, which may write past them as the wide
+// copies do.
 template <bool kBehindInput, bool kAhead, class Near>
 [[gnu::always_inline]] inline bool settled_loop(Expander& s, ExpandStatus& status) {
   const uint8_t* in = s.in + s.ip;
@@ -325,7 +326,9 @@ bool wide_groups_generic(Expander& s, ExpandStatus& status, bool behind_input) {
 
 // A near match by byte shuffles: the first 16 bytes of the match are the d
 // bytes before it at i % d, and each next 16 are the 16 before at
-// (16 + i) % d. Written in chunks of 16, as far as 47 bytes past the match.
+// (16 + i) % d. Written in chunks of 16, at most 31 bytes past the match;
+// the 16 bytes read may reach past the output made, and the shuffle leaves
+// those out.
 struct ShuffleNear {
   struct Tables {
     alignas(16) uint8_t first[17][16];
