@@ -241,6 +241,19 @@ template <bool kBehindInput, bool kAhead>
   return stopped;
 }
 
+// The match of word `w` at a distance of 17 or more, which no chunk of 16
+// reads what it writes: 32 bytes whatever the length, 80 past 32.
+[[gnu::always_inline]] inline void far_copy(uint8_t* out, unsigned w) {
+  const uint8_t* src = out - (w & kLzssDistanceMask) - 1;
+  std::memcpy(out, src, 16);
+  std::memcpy(out + 16, src + 16, 16);
+  if (w >= (32 - kLzssMinMatch + 1) << kLzssLengthShift) [[unlikely]] {  // longer than 32
+    std::memcpy(out + 32, src + 32, 16);
+    std::memcpy(out + 48, src + 48, 16);
+    std::memcpy(out + 64, src + 64, 16);
+  }
+}
+
 // wide_loop once the output is kSettled bytes past its start (and it only
 // grows): then a match word can be copied unless its distance is 1, and that
 // check goes with the one for near matches (distance 16 or less). A group's
@@ -288,14 +301,7 @@ template <bool kBehindInput, bool kAhead, class Near>
         }
         Near::copy(out, distance, (w >> kLzssLengthShift) + kLzssMinMatch);
       } else {
-        const uint8_t* src = out - (w & kLzssDistanceMask) - 1;
-        std::memcpy(out, src, 16);
-        std::memcpy(out + 16, src + 16, 16);
-        if (w >= (32 - kLzssMinMatch + 1) << kLzssLengthShift) [[unlikely]] {  // longer than 32
-          std::memcpy(out + 32, src + 32, 16);
-          std::memcpy(out + 48, src + 48, 16);
-          std::memcpy(out + 64, src + 64, 16);
-        }
+        far_copy(out, w);
       }
       in += 2;
       out += (w >> kLzssLengthShift) + kLzssMinMatch;
@@ -303,6 +309,90 @@ template <bool kBehindInput, bool kAhead, class Near>
   } while (!stopped && fits());
   advance(s, in, out);
   return stopped;
+}
+
+// settled_loop three groups at a time, so that the loop ends once for the
+// three, not at each group's end (whose place is a guess the processor often
+// gets wrong). The three groups' tokens are first copied side by side, out of
+// the flag words' way, into `tokens_of`, and their match bits side by side
+// into `tokens`, with a stop bit after the last; the walk then goes as in
+// settled_loop, but a run of literals may pass from one group into the next
+// (48 at most).
+constexpr int kSpanGroups = 3;
+constexpr size_t kSpanInput = kSpanGroups * kGroupInput + kOvercopy;
+constexpr size_t kSpanOutput = kSpanGroups * kGroupOutput + kOvercopy;
+
+template <bool kBehindInput, class Near>
+[[gnu::always_inline]] inline bool span_loop(Expander& s, ExpandStatus& status) {
+  const uint8_t* in = s.in + s.ip;
+  uint8_t* out = s.out + s.op;
+  const uint8_t* const in_end = s.in + s.in_size;
+  uint8_t* const out_end = s.out + s.room;
+  auto fits = [&] {
+    return static_cast<size_t>(in_end - in) >= kSpanInput && static_cast<size_t>(out_end - out) >= kSpanOutput &&
+           (!kBehindInput || reinterpret_cast<uintptr_t>(out) + kSpanOutput <= reinterpret_cast<uintptr_t>(in));
+  };
+  // Room for each group's tokens copied as 32 bytes, and for a run of
+  // literals read 16 bytes at a time past the last of them.
+  alignas(32) uint8_t tokens_of[kSpanGroups * 32 + 64] = {};
+  while (fits()) {
+    const uint8_t* group[kSpanGroups + 1];  // where each group starts, and the next after them
+    size_t start[kSpanGroups + 1];          // where its tokens start in tokens_of
+    uint64_t tokens = uint64_t{1} << (63 - kSpanGroups * kFlagBits);
+    group[0] = in;
+    start[0] = 0;
+    for (int g = 0; g < kSpanGroups; ++g) {
+      const unsigned matches = ~unsigned{load_le16(group[g])} & 0xFFFF;
+      tokens |= uint64_t{matches} << (64 - kFlagBits * (g + 1));
+      std::memcpy(tokens_of + start[g], group[g] + 2, 32);
+      const size_t size = kFlagBits + static_cast<unsigned>(__builtin_popcount(matches));
+      group[g + 1] = group[g] + 2 + size;
+      start[g + 1] = start[g] + size;
+    }
+    const uint8_t* at = tokens_of;
+    for (;;) {
+      const unsigned run = static_cast<unsigned>(__builtin_clzll(tokens));
+      std::memcpy(out, at, 16);
+      if (run > 16) [[unlikely]] {
+        for (unsigned i = 16; i < run; i += 16) std::memcpy(out + i, at + i, 16);
+      }
+      at += run;
+      out += run;
+      tokens <<= run;
+      if (tokens == uint64_t{1} << 63) break;  // the stop bit
+      tokens <<= 1;
+      const unsigned w = load_le16(at);
+      if ((w & kFarBits) == 0) [[unlikely]] {  // distance 16 or less, or the end token
+        const size_t distance = (w & kLzssDistanceMask) + 1;
+        if (distance < kLzssMinDistance) {
+          status = w == kLzssEndToken ? ExpandStatus::ok : ExpandStatus::bad_distance;
+          // Back to the token's place in the input.
+          const size_t pos = static_cast<size_t>(at - tokens_of);
+          int g = 0;
+          while (pos >= start[g + 1]) ++g;
+          advance(s, group[g] + 2 + (pos - start[g]) + (w == kLzssEndToken ? 2 : 0), out);
+          return true;
+        }
+        Near::copy(out, distance, (w >> kLzssLengthShift) + kLzssMinMatch);
+      } else {
+        far_copy(out, w);
+      }
+      at += 2;
+      out += (w >> kLzssLengthShift) + kLzssMinMatch;
+    }
+    in = group[kSpanGroups];
+  }
+  advance(s, in, out);
+  return false;
+}
+
+template <bool kBehindInput, class Near>
+[[gnu::always_inline]] inline bool span_path(Expander& s, ExpandStatus& status) {
+  if (s.op < kSettled) {
+    if (wide_loop<kBehindInput, true>(s, status)) return true;
+    if (s.op < kSettled) return false;
+  }
+  return span_loop<kBehindInput, Near>(s, status) || settled_loop<kBehindInput, true, Near>(s, status);
 }
 
 template <bool kBehindInput, bool kAhead, class Near>
@@ -318,8 +408,9 @@ bool wide_groups_generic(Expander& s, ExpandStatus& status, bool behind_input) {
 // The same loops for x86-64 processors with AVX2 and BMI2 (most made since
 // 2013), chosen at run time: with a bit count, the bit scans, leading-zero
 // counts and shifts of BMI and LZCNT, VEX-coded copies, near matches by
-// byte shuffles, and the flag word read ahead. LZSS_GENERIC_ONLY leaves it
-// out, so that a test can run the plain loops on such a processor.
+// byte shuffles, the flag word read ahead, and settled groups walked three
+// at a time (span_loop). LZSS_GENERIC_ONLY leaves it out, so that a test can
+// run the plain loops on such a processor.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(LZSS_GENERIC_ONLY)
 #define LZSS_WIDE_X86 1
 #define LZSS_X86_TARGET gnu::target("avx2,bmi,bmi2,lzcnt,popcnt")
@@ -365,7 +456,7 @@ struct ShuffleNear {
 };
 
 [[LZSS_X86_TARGET]] bool wide_groups_x86(Expander& s, ExpandStatus& status, bool behind_input) {
-  return behind_input ? wide_path<true, true, ShuffleNear>(s, status) : wide_path<false, true, ShuffleNear>(s, status);
+  return behind_input ? span_path<true, ShuffleNear>(s, status) : span_path<false, ShuffleNear>(s, status);
 }
 
 bool has_x86_features() {

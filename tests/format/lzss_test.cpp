@@ -295,40 +295,46 @@ TEST(stream_expand, EveryDistanceAndLengthOnTheWidePath) {
 // Past the first 1024 bytes of output only distance 1 (and the end token,
 // which reads as distance 1) stops a stream: at each place in a group, after
 // literals or matches, near and far, the stop comes where the byte rule
-// stops, and it is the token's own.
+// stops, and it is the token's own. The groups are walked a few at a time:
+// the stop's group comes first, second or third of them, after groups of
+// literals alone.
 TEST(stream_expand, StopsWhereTheByteRuleStopsPastTheFirstWindow) {
-  const std::vector<Token> history = settled_history();
-  for (const uint16_t stop : {uint16_t{0x0000}, uint16_t{0x0400}, uint16_t{0xFC00}}) {
-    for (int at = 0; at < 16; ++at) {
-      for (int before : {0, 1, 2}) {  // literals, far matches, near matches
-        std::vector<Token> tokens = history;
-        for (int i = 0; i < at; ++i)
-          tokens.push_back(before == 0 ? Token{true, static_cast<uint8_t>('a' + i), 0, 0}
-                                       : Token{false, 0, 3 + i, before == 1 ? 700 - i : 2 + i});
-        tokens.push_back({false, 0, 3, 100});  // overwritten by the stop below
-        for (int i = 0; i < 40; ++i) tokens.push_back({true, 'Z', 0, 0});
-        Bytes stream = encode(tokens);
-        // The token after the history and `at` more: walk the groups.
-        size_t pos = 0;
-        for (size_t t = 0; t <= history.size() + static_cast<size_t>(at); ++t) {
-          if (t % 16 == 0) pos += 2;
-          if (t == history.size() + static_cast<size_t>(at)) break;
-          pos += tokens[t].literal ? 1 : 2;
-        }
-        stream[pos] = static_cast<uint8_t>(stop);
-        stream[pos + 1] = static_cast<uint8_t>(stop >> 8);
-        const size_t size = stream.size();
-        for (size_t pad : {size_t{0}, size_t{100}}) {
-          Bytes in = stream;
-          in.resize(size + pad, 0xFF);
-          Bytes want(5000, kFill), got(5000, kFill);
-          const ExpandResult a = reference_expand(in.data(), in.size(), want.data(), want.size());
-          const ExpandResult b = lzss_expand(in.data(), in.size(), got.data(), got.size());
-          const std::string where = "stop " + std::to_string(stop) + " at " + std::to_string(at) + " after " +
-                                    std::to_string(before) + " pad " + std::to_string(pad);
-          ASSERT_EQ(name(a.status), std::string(stop == 0 ? "ok" : "bad_distance")) << where;
-          ASSERT_EQ(a.consumed, stop == 0 ? pos + 2 : pos) << where;
-          ASSERT_EQ(differs(a, want, b, got), "") << where;
+  for (int literal_groups = 0; literal_groups < 3; ++literal_groups) {
+    std::vector<Token> history = settled_history();
+    for (int i = 0; i < 16 * literal_groups; ++i) history.push_back({true, static_cast<uint8_t>('A' + i % 26), 0, 0});
+    for (const uint16_t stop : {uint16_t{0x0000}, uint16_t{0x0400}, uint16_t{0xFC00}}) {
+      for (int at = 0; at < 16; ++at) {
+        for (int before : {0, 1, 2}) {  // literals, far matches, near matches
+          std::vector<Token> tokens = history;
+          for (int i = 0; i < at; ++i)
+            tokens.push_back(before == 0 ? Token{true, static_cast<uint8_t>('a' + i), 0, 0}
+                                         : Token{false, 0, 3 + i, before == 1 ? 700 - i : 2 + i});
+          tokens.push_back({false, 0, 3, 100});  // overwritten by the stop below
+          for (int i = 0; i < 40; ++i) tokens.push_back({true, 'Z', 0, 0});
+          Bytes stream = encode(tokens);
+          // The token after the history and `at` more: walk the groups.
+          size_t pos = 0;
+          for (size_t t = 0; t <= history.size() + static_cast<size_t>(at); ++t) {
+            if (t % 16 == 0) pos += 2;
+            if (t == history.size() + static_cast<size_t>(at)) break;
+            pos += tokens[t].literal ? 1 : 2;
+          }
+          stream[pos] = static_cast<uint8_t>(stop);
+          stream[pos + 1] = static_cast<uint8_t>(stop >> 8);
+          const size_t size = stream.size();
+          for (size_t pad : {size_t{0}, size_t{100}}) {
+            Bytes in = stream;
+            in.resize(size + pad, 0xFF);
+            Bytes want(5000, kFill), got(5000, kFill);
+            const ExpandResult a = reference_expand(in.data(), in.size(), want.data(), want.size());
+            const ExpandResult b = lzss_expand(in.data(), in.size(), got.data(), got.size());
+            const std::string where = std::to_string(literal_groups) + " groups of literals, stop " +
+                                      std::to_string(stop) + " at " + std::to_string(at) + " after " +
+                                      std::to_string(before) + " pad " + std::to_string(pad);
+            ASSERT_EQ(name(a.status), std::string(stop == 0 ? "ok" : "bad_distance")) << where;
+            ASSERT_EQ(a.consumed, stop == 0 ? pos + 2 : pos) << where;
+            ASSERT_EQ(differs(a, want, b, got), "") << where;
+          }
         }
       }
     }
