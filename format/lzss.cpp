@@ -21,13 +21,20 @@
 // check but the distance one; and when the output is also far from the
 // unread input (always, unless the input lies in the output block, as in
 // expansion in place), copies go in chunks of 8 and 16 bytes and may write
-// up to 47 bytes past the token, which later tokens overwrite.
+// up to 47 bytes past the token, which later tokens overwrite. Once 1024
+// bytes of output are written, no distance reaches before the start, and the
+// distance check is only the one for distance 1.
 #include "format/lzss.h"
 
 #include <array>
 #include <cstring>
 
 #include "format/bytes.h"
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(LZSS_GENERIC_ONLY)
+#include <cpuid.h>
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -36,6 +43,10 @@ constexpr unsigned kFlagBits = 16;
 constexpr size_t kGroupInput = kLzssGroupInput;
 constexpr size_t kGroupOutput = kLzssGroupOutput;
 constexpr size_t kOvercopy = 48;  // what a wide copy may read or write past its token
+// Once a window's worth of output is written, every distance but 1 reaches
+// inside it.
+constexpr size_t kSettled = kLzssWindow;
+constexpr unsigned kFarBits = kLzssDistanceMask & ~0xFu;  // in a match word of distance 17 or more
 
 struct Expander {
   const uint8_t* in;
@@ -83,6 +94,22 @@ inline void copy_match(uint8_t* dst, size_t distance, size_t length) {
     if (i < length) dst[i] = src[i];
   }
 }
+
+// A near match (distance 2 to 16, any length) on the wide path, exactly
+// as copy_match but for what it may write past the match (up to kOvercopy
+// bytes), by chunks of 8 where they do not read what they write.
+struct PlainNear {
+  static void copy(uint8_t* out, size_t distance, size_t length) {
+    if (distance >= 8) {
+      const uint8_t* src = out - distance;
+      std::memcpy(out, src, 8);
+      std::memcpy(out + 8, src + 8, 8);
+      for (size_t i = 16; i < length; i += 8) std::memcpy(out + i, src + i, 8);
+    } else {
+      copy_match(out, distance, length);
+    }
+  }
+};
 
 // Commits the group's pointers to the state.
 inline void advance(Expander& s, const uint8_t* in, const uint8_t* out) {
@@ -167,7 +194,7 @@ template <bool kBehindInput, bool kAhead>
   };
   bool stopped = false;
   unsigned flags = kAhead ? load_le16(in) : 0;
-  while (fits()) {
+  while (fits() && static_cast<size_t>(out - base) < kSettled) {
     if (!kAhead) flags = load_le16(in);
     uint32_t matches = reversed16(~flags) | 1u << kFlagBits;
     if (kAhead) flags = load_le16(in + 2 + kFlagBits + static_cast<unsigned>(__builtin_popcount(~flags & 0xFFFF)));
@@ -201,12 +228,8 @@ template <bool kBehindInput, bool kAhead>
           std::memcpy(out + 48, src + 48, 16);
           std::memcpy(out + 64, src + 64, 16);
         }
-      } else if (distance >= 8) {
-        std::memcpy(out, src, 8);
-        std::memcpy(out + 8, src + 8, 8);
-        for (size_t i = 16; i < length; i += 8) std::memcpy(out + i, src + i, 8);
       } else {
-        copy_match(out, distance, length);
+        PlainNear::copy(out, distance, length);
       }
       out += length;
       next = match + 1;
@@ -218,24 +241,230 @@ template <bool kBehindInput, bool kAhead>
   return stopped;
 }
 
-bool wide_groups_generic(Expander& s, ExpandStatus& status, bool behind_input) {
-  return behind_input ? wide_loop<true, false>(s, status) : wide_loop<false, false>(s, status);
+// The match of word `w` at a distance of 17 or more, which no chunk of 16
+// reads what it writes: 32 bytes whatever the length, 80 past 32.
+[[gnu::always_inline]] inline void far_copy(uint8_t* out, unsigned w) {
+  const uint8_t* src = out - (w & kLzssDistanceMask) - 1;
+  std::memcpy(out, src, 16);
+  std::memcpy(out + 16, src + 16, 16);
+  if (w >= (32 - kLzssMinMatch + 1) << kLzssLengthShift) [[unlikely]] {  // longer than 32
+    std::memcpy(out + 32, src + 32, 16);
+    std::memcpy(out + 48, src + 48, 16);
+    std::memcpy(out + 64, src + 64, 16);
+  }
 }
 
-// The same loop for x86-64 processors with AVX2 and BMI2 (most made since
-// 2013), chosen at run time: with a bit count, the bit scans and shifts of
-// BMI and VEX-coded copies, and the flag word read ahead. LZSS_GENERIC_ONLY
-// leaves it out, so that a test can run the plain loop on such a processor.
+// wide_loop once the output is kSettled bytes past its start (and it only
+// grows): then a match word can be copied unless its distance is 1, and that
+// check goes with the one for near matches (distance 16 or less). A group's
+// tokens are the flag word's clear bits with the first at bit 63, and a stop
+// bit after the sixteenth: the leading zeros are the run of literals before
+// the next match, and the bits are shifted past each token.
+//
+// Near matches go to Near::copy, which may write past them as the wide
+// copies do.
+template <bool kBehindInput, bool kAhead, class Near>
+[[gnu::always_inline]] inline bool settled_loop(Expander& s, ExpandStatus& status) {
+  const uint8_t* in = s.in + s.ip;
+  uint8_t* out = s.out + s.op;
+  const uint8_t* const in_last = s.in + s.in_size - kWideInput;
+  uint8_t* const out_last = s.out + s.room - kWideOutput;
+  auto fits = [&] {
+    return in <= in_last && out <= out_last &&
+           (!kBehindInput || reinterpret_cast<uintptr_t>(out) + kWideOutput <= reinterpret_cast<uintptr_t>(in));
+  };
+  if (!fits()) return false;
+  bool stopped = false;
+  unsigned flags = load_le16(in);
+  do {
+    if (!kAhead) flags = load_le16(in);
+    const unsigned matches = ~flags & 0xFFFF;
+    uint64_t tokens = uint64_t{matches} << 48 | uint64_t{1} << 47;
+    if (kAhead) flags = load_le16(in + 2 + kFlagBits + static_cast<unsigned>(__builtin_popcount(matches)));
+    in += 2;
+    for (;;) {
+      const unsigned run = static_cast<unsigned>(__builtin_clzll(tokens));
+      std::memcpy(out, in, 16);
+      in += run;
+      out += run;
+      tokens <<= run;
+      if (tokens == uint64_t{1} << 63) break;  // the stop bit
+      tokens <<= 1;
+      const unsigned w = load_le16(in);
+      if ((w & kFarBits) == 0) [[unlikely]] {  // distance 16 or less, or the end token
+        const size_t distance = (w & kLzssDistanceMask) + 1;
+        if (distance < kLzssMinDistance) {
+          status = w == kLzssEndToken ? ExpandStatus::ok : ExpandStatus::bad_distance;
+          if (w == kLzssEndToken) in += 2;
+          stopped = true;
+          break;
+        }
+        Near::copy(out, distance, (w >> kLzssLengthShift) + kLzssMinMatch);
+      } else {
+        far_copy(out, w);
+      }
+      in += 2;
+      out += (w >> kLzssLengthShift) + kLzssMinMatch;
+    }
+  } while (!stopped && fits());
+  advance(s, in, out);
+  return stopped;
+}
+
+// settled_loop three groups at a time, so that the loop ends once for the
+// three, not at each group's end (whose place is a guess the processor often
+// gets wrong). The three groups' tokens are first copied side by side, out of
+// the flag words' way, into `tokens_of`, and their match bits side by side
+// into `tokens`, with a stop bit after the last; the walk then goes as in
+// settled_loop, but a run of literals may pass from one group into the next
+// (48 at most).
+constexpr int kSpanGroups = 3;
+constexpr size_t kSpanInput = kSpanGroups * kGroupInput + kOvercopy;
+constexpr size_t kSpanOutput = kSpanGroups * kGroupOutput + kOvercopy;
+
+template <bool kBehindInput, class Near>
+[[gnu::always_inline]] inline bool span_loop(Expander& s, ExpandStatus& status) {
+  const uint8_t* in = s.in + s.ip;
+  uint8_t* out = s.out + s.op;
+  const uint8_t* const in_end = s.in + s.in_size;
+  uint8_t* const out_end = s.out + s.room;
+  auto fits = [&] {
+    return static_cast<size_t>(in_end - in) >= kSpanInput && static_cast<size_t>(out_end - out) >= kSpanOutput &&
+           (!kBehindInput || reinterpret_cast<uintptr_t>(out) + kSpanOutput <= reinterpret_cast<uintptr_t>(in));
+  };
+  // Room for each group's tokens copied as 32 bytes, and for a run of
+  // literals read 16 bytes at a time past the last of them.
+  alignas(32) uint8_t tokens_of[kSpanGroups * 32 + 64] = {};
+  while (fits()) {
+    const uint8_t* group[kSpanGroups + 1];  // where each group starts, and the next after them
+    size_t start[kSpanGroups + 1];          // where its tokens start in tokens_of
+    uint64_t tokens = uint64_t{1} << (63 - kSpanGroups * kFlagBits);
+    group[0] = in;
+    start[0] = 0;
+    for (int g = 0; g < kSpanGroups; ++g) {
+      const unsigned matches = ~unsigned{load_le16(group[g])} & 0xFFFF;
+      tokens |= uint64_t{matches} << (64 - kFlagBits * (g + 1));
+      std::memcpy(tokens_of + start[g], group[g] + 2, 32);
+      const size_t size = kFlagBits + static_cast<unsigned>(__builtin_popcount(matches));
+      group[g + 1] = group[g] + 2 + size;
+      start[g + 1] = start[g] + size;
+    }
+    const uint8_t* at = tokens_of;
+    for (;;) {
+      const unsigned run = static_cast<unsigned>(__builtin_clzll(tokens));
+      std::memcpy(out, at, 16);
+      if (run > 16) [[unlikely]] {
+        for (unsigned i = 16; i < run; i += 16) std::memcpy(out + i, at + i, 16);
+      }
+      at += run;
+      out += run;
+      tokens <<= run;
+      if (tokens == uint64_t{1} << 63) break;  // the stop bit
+      tokens <<= 1;
+      const unsigned w = load_le16(at);
+      if ((w & kFarBits) == 0) [[unlikely]] {  // distance 16 or less, or the end token
+        const size_t distance = (w & kLzssDistanceMask) + 1;
+        if (distance < kLzssMinDistance) {
+          status = w == kLzssEndToken ? ExpandStatus::ok : ExpandStatus::bad_distance;
+          // Back to the token's place in the input.
+          const size_t pos = static_cast<size_t>(at - tokens_of);
+          int g = 0;
+          while (pos >= start[g + 1]) ++g;
+          advance(s, group[g] + 2 + (pos - start[g]) + (w == kLzssEndToken ? 2 : 0), out);
+          return true;
+        }
+        Near::copy(out, distance, (w >> kLzssLengthShift) + kLzssMinMatch);
+      } else {
+        far_copy(out, w);
+      }
+      at += 2;
+      out += (w >> kLzssLengthShift) + kLzssMinMatch;
+    }
+    in = group[kSpanGroups];
+  }
+  advance(s, in, out);
+  return false;
+}
+
+template <bool kBehindInput, class Near>
+[[gnu::always_inline]] inline bool span_path(Expander& s, ExpandStatus& status) {
+  if (s.op < kSettled) {
+    if (wide_loop<kBehindInput, true>(s, status)) return true;
+    if (s.op < kSettled) return false;
+  }
+  return span_loop<kBehindInput, Near>(s, status) || settled_loop<kBehindInput, true, Near>(s, status);
+}
+
+template <bool kBehindInput, bool kAhead, class Near>
+[[gnu::always_inline]] inline bool wide_path(Expander& s, ExpandStatus& status) {
+  if (s.op < kSettled && wide_loop<kBehindInput, kAhead>(s, status)) return true;
+  return s.op >= kSettled && settled_loop<kBehindInput, kAhead, Near>(s, status);
+}
+
+bool wide_groups_generic(Expander& s, ExpandStatus& status, bool behind_input) {
+  return behind_input ? wide_path<true, false, PlainNear>(s, status) : wide_path<false, false, PlainNear>(s, status);
+}
+
+// The same loops for x86-64 processors with AVX2 and BMI2 (most made since
+// 2013), chosen at run time: with a bit count, the bit scans, leading-zero
+// counts and shifts of BMI and LZCNT, VEX-coded copies, near matches by
+// byte shuffles, the flag word read ahead, and settled groups walked three
+// at a time (span_loop). LZSS_GENERIC_ONLY leaves it out, so that a test can
+// run the plain loops on such a processor.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(LZSS_GENERIC_ONLY)
 #define LZSS_WIDE_X86 1
-[[gnu::target("avx2,bmi,bmi2,popcnt")]] bool wide_groups_x86(Expander& s, ExpandStatus& status, bool behind_input) {
-  return behind_input ? wide_loop<true, true>(s, status) : wide_loop<false, true>(s, status);
+#define LZSS_X86_TARGET gnu::target("avx2,bmi,bmi2,lzcnt,popcnt")
+
+// A near match by byte shuffles: the first 16 bytes of the match are the d
+// bytes before it at i % d, and each next 16 are the 16 before at
+// (16 + i) % d. Written in chunks of 16, at most 31 bytes past the match;
+// the 16 bytes read may reach past the output made, and the shuffle leaves
+// those out.
+struct ShuffleNear {
+  struct Tables {
+    alignas(16) uint8_t first[17][16];
+    alignas(16) uint8_t next[17][16];
+  };
+  static constexpr Tables kTables = [] {
+    Tables t{};
+    for (unsigned d = kLzssMinDistance; d <= 16; ++d)
+      for (unsigned i = 0; i < 16; ++i) {
+        t.first[d][i] = static_cast<uint8_t>(i % d);
+        t.next[d][i] = static_cast<uint8_t>((16 + i) % d);
+      }
+    return t;
+  }();
+  // Not forced inline: the loop that calls it is compiled for any x86-64,
+  // and inlined into wide_groups_x86, where this may be inlined in turn.
+  [[LZSS_X86_TARGET]] static void copy(uint8_t* out, size_t distance, size_t length) {
+    auto load = [](const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); };
+    auto store = [](uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); };
+    __m128i chunk = _mm_shuffle_epi8(load(out - distance), load(kTables.first[distance]));
+    store(out, chunk);
+    if (length <= 16) return;
+    const __m128i next = load(kTables.next[distance]);
+    chunk = _mm_shuffle_epi8(chunk, next);
+    store(out + 16, chunk);
+    chunk = _mm_shuffle_epi8(chunk, next);
+    store(out + 32, chunk);
+    if (length <= 48) return;
+    chunk = _mm_shuffle_epi8(chunk, next);
+    store(out + 48, chunk);
+    chunk = _mm_shuffle_epi8(chunk, next);
+    store(out + 64, chunk);
+  }
+};
+
+[[LZSS_X86_TARGET]] bool wide_groups_x86(Expander& s, ExpandStatus& status, bool behind_input) {
+  return behind_input ? span_path<true, ShuffleNear>(s, status) : span_path<false, ShuffleNear>(s, status);
 }
 
 bool has_x86_features() {
   __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
-         __builtin_cpu_supports("popcnt");
+  unsigned eax, ebx, ecx, edx;  // leading-zero counts, which not every compiler asks about by name
+  const bool lzcnt = __get_cpuid(0x80000001, &eax, &ebx, &ecx, &edx) && (ecx & bit_LZCNT) != 0;
+  return lzcnt && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+         __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
 }
 #endif
 

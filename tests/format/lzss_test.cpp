@@ -181,6 +181,18 @@ std::string first_difference(const Bytes& a, const Bytes& b) {
   return a.size() == b.size() ? "" : "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size());
 }
 
+// What differs between the reference's expansion (a, into want) and the
+// expander's (b, into got): status, counts or bytes; "" when nothing does.
+std::string differs(const ExpandResult& a, Bytes want, const ExpandResult& b, Bytes got) {
+  if (a.status != b.status) return std::string("status ") + name(b.status) + ", not " + name(a.status);
+  if (a.written != b.written || a.consumed != b.consumed)
+    return "wrote " + std::to_string(b.written) + " for " + std::to_string(b.consumed) + ", not " +
+           std::to_string(a.written) + " for " + std::to_string(a.consumed);
+  want.resize(a.written);
+  got.resize(a.written);
+  return first_difference(got, want);
+}
+
 // Random streams, whole, cut short, with too little or plenty of room: the
 // fast paths must give exactly what the byte-at-a-time reading gives.
 TEST(stream_expand, MatchesTheByteRuleOnRandomStreams) {
@@ -197,12 +209,7 @@ TEST(stream_expand, MatchesTheByteRuleOnRandomStreams) {
         ExpandResult b = lzss_expand(g.stream.data(), cut, got.data(), room);
         std::string where = "round " + std::to_string(round) + " room " + std::to_string(room) + " cut " +
                             std::to_string(cut);
-        ASSERT_EQ(name(b.status), std::string(name(a.status))) << where;
-        ASSERT_EQ(b.written, a.written) << where;
-        ASSERT_EQ(b.consumed, a.consumed) << where;
-        got.resize(a.written);
-        want.resize(a.written);
-        ASSERT_EQ(first_difference(got, want), "") << where;
+        ASSERT_EQ(differs(a, want, b, got), "") << where;
       }
     }
   }
@@ -237,32 +244,99 @@ Bytes encode(const std::vector<Token>& tokens) {
   return s;
 }
 
+// Tokens of 1220 bytes of output in 11 whole groups: past them every
+// distance reaches inside the output.
+std::vector<Token> settled_history() {
+  std::vector<Token> tokens;
+  for (int i = 0; i < 11 * 16; ++i)
+    tokens.push_back(i >= 32 && i % 4 == 3 ? Token{false, 0, 30, 2 + i % 29}
+                                           : Token{true, static_cast<uint8_t>(i * 7), 0, 0});
+  return tokens;
+}
+
 // Every distance up to 40 with every length, between literals, where the
 // wide path copies in chunks of 8, 16 and 32 bytes: each must be the byte
 // rule's copy, and what a chunk wrote past the match must be overwritten by
-// what follows.
+// what follows. Near the start, and past the first 1024 bytes of output,
+// where every distance but 1 reaches inside the output and near matches go
+// their own way.
 TEST(stream_expand, EveryDistanceAndLengthOnTheWidePath) {
-  for (int distance = kLzssMinDistance; distance <= 40; ++distance) {
-    for (int length = kLzssMinMatch; length <= kLzssMaxMatch; ++length) {
-      std::vector<Token> tokens;
-      for (int i = 0; i < distance; ++i) tokens.push_back({true, static_cast<uint8_t>('a' + i % 26), 0, 0});
-      tokens.push_back({false, 0, length, distance});
-      tokens.push_back({false, 0, 3, distance + length});  // a match right after a match
-      for (uint8_t b : {'X', 'Y', 'Z'}) tokens.push_back({true, b, 0, 0});
-      Bytes stream = encode(tokens);
-      const size_t size = stream.size();
-      stream.resize(size + 100, 0xFF);  // input to spare: the wide path runs
-      Bytes want(3000, kFill), got(3000, kFill);
-      const ExpandResult a = reference_expand(stream.data(), stream.size(), want.data(), want.size());
-      const ExpandResult b = lzss_expand(stream.data(), stream.size(), got.data(), got.size());
-      const std::string where = "distance " + std::to_string(distance) + " length " + std::to_string(length);
-      ASSERT_EQ(name(a.status), std::string("ok")) << where;
-      ASSERT_EQ(name(b.status), std::string("ok")) << where;
-      ASSERT_EQ(b.written, a.written) << where;
-      ASSERT_EQ(b.consumed, size) << where;
-      want.resize(a.written);
-      got.resize(a.written);
-      ASSERT_EQ(first_difference(got, want), "") << where;
+  const std::vector<Token> history = settled_history();
+  for (const bool settled : {false, true}) {
+    for (int distance = kLzssMinDistance; distance <= 40; ++distance) {
+      for (int length = kLzssMinMatch; length <= kLzssMaxMatch; ++length) {
+        std::vector<Token> tokens;
+        if (settled) tokens = history;
+        for (int i = 0; i < distance; ++i) tokens.push_back({true, static_cast<uint8_t>('a' + i % 26), 0, 0});
+        tokens.push_back({false, 0, length, distance});
+        tokens.push_back({false, 0, 3, distance + length});  // a match right after a match
+        for (uint8_t b : {'X', 'Y', 'Z'}) tokens.push_back({true, b, 0, 0});
+        Bytes stream = encode(tokens);
+        const size_t size = stream.size();
+        stream.resize(size + 100, 0xFF);  // input to spare: the wide path runs
+        Bytes want(3000, kFill), got(3000, kFill);
+        const ExpandResult a = reference_expand(stream.data(), stream.size(), want.data(), want.size());
+        const ExpandResult b = lzss_expand(stream.data(), stream.size(), got.data(), got.size());
+        const std::string where = std::string(settled ? "past 1024 bytes, " : "") + "distance " +
+                                  std::to_string(distance) + " length " + std::to_string(length);
+        ASSERT_EQ(name(a.status), std::string("ok")) << where;
+        ASSERT_EQ(name(b.status), std::string("ok")) << where;
+        ASSERT_EQ(b.written, a.written) << where;
+        ASSERT_GT(b.written, settled ? 1220u : 0u) << where;
+        ASSERT_EQ(b.consumed, size) << where;
+        want.resize(a.written);
+        got.resize(a.written);
+        ASSERT_EQ(first_difference(got, want), "") << where;
+      }
+    }
+  }
+}
+
+// Past the first 1024 bytes of output only distance 1 (and the end token,
+// which reads as distance 1) stops a stream: at each place in a group, after
+// literals or matches, near and far, the stop comes where the byte rule
+// stops, and it is the token's own. The groups are walked a few at a time:
+// the stop's group comes first, second or third of them, after groups of
+// literals alone.
+TEST(stream_expand, StopsWhereTheByteRuleStopsPastTheFirstWindow) {
+  for (int literal_groups = 0; literal_groups < 3; ++literal_groups) {
+    std::vector<Token> history = settled_history();
+    for (int i = 0; i < 16 * literal_groups; ++i) history.push_back({true, static_cast<uint8_t>('A' + i % 26), 0, 0});
+    for (const uint16_t stop : {uint16_t{0x0000}, uint16_t{0x0400}, uint16_t{0xFC00}}) {
+      for (int at = 0; at < 16; ++at) {
+        for (int before : {0, 1, 2}) {  // literals, far matches, near matches
+          std::vector<Token> tokens = history;
+          for (int i = 0; i < at; ++i)
+            tokens.push_back(before == 0 ? Token{true, static_cast<uint8_t>('a' + i), 0, 0}
+                                         : Token{false, 0, 3 + i, before == 1 ? 700 - i : 2 + i});
+          tokens.push_back({false, 0, 3, 100});  // overwritten by the stop below
+          for (int i = 0; i < 40; ++i) tokens.push_back({true, 'Z', 0, 0});
+          Bytes stream = encode(tokens);
+          // The token after the history and `at` more: walk the groups.
+          size_t pos = 0;
+          for (size_t t = 0; t <= history.size() + static_cast<size_t>(at); ++t) {
+            if (t % 16 == 0) pos += 2;
+            if (t == history.size() + static_cast<size_t>(at)) break;
+            pos += tokens[t].literal ? 1 : 2;
+          }
+          stream[pos] = static_cast<uint8_t>(stop);
+          stream[pos + 1] = static_cast<uint8_t>(stop >> 8);
+          const size_t size = stream.size();
+          for (size_t pad : {size_t{0}, size_t{100}}) {
+            Bytes in = stream;
+            in.resize(size + pad, 0xFF);
+            Bytes want(5000, kFill), got(5000, kFill);
+            const ExpandResult a = reference_expand(in.data(), in.size(), want.data(), want.size());
+            const ExpandResult b = lzss_expand(in.data(), in.size(), got.data(), got.size());
+            const std::string where = std::to_string(literal_groups) + " groups of literals, stop " +
+                                      std::to_string(stop) + " at " + std::to_string(at) + " after " +
+                                      std::to_string(before) + " pad " + std::to_string(pad);
+            ASSERT_EQ(name(a.status), std::string(stop == 0 ? "ok" : "bad_distance")) << where;
+            ASSERT_EQ(a.consumed, stop == 0 ? pos + 2 : pos) << where;
+            ASSERT_EQ(differs(a, want, b, got), "") << where;
+          }
+        }
+      }
     }
   }
 }
