@@ -6,7 +6,8 @@
 // with a few files and an archive, C: a target with a read-only file; both
 // hold links out to a directory beside them. When the keys run out, each
 // wait gets Esc. The run is cut after kStatements statements, fewer when
-// they open windows (a script may loop for ever), or after kEscapes waits.
+// they open windows (a script may loop for ever), or after kEscapes waits;
+// COPY and DECODE stop it once the drives hold kEntriesAtMost entries.
 // SPAWN runs nothing: it would run whatever program a script names.
 //
 // Afterwards nothing outside the two drives has changed, no link was made,
@@ -61,10 +62,17 @@ const std::array<int, 32> kKeys = {
     char_key('1'), char_key('.'), char_key('*'), char_key('Z'),
 };
 
+// COPY and DECODE run only while the drives hold at most this many
+// entries: a COPY into the directory it copies from doubles what it holds,
+// and a loop of them made inputs that ran for many seconds.
+constexpr size_t kEntriesAtMost = 256;
+
 // The statement budget: every handler of the table runs through one of these.
 constexpr size_t kMaxRows = 64;
 StatementHandler handlers[kMaxRows];
 int costs[kMaxRows];
+bool makes_files[kMaxRows];
+const fuzz::fs::path* drives[2] = {};
 int budget = 0;
 int waits_in_a_row = 0;
 
@@ -72,6 +80,10 @@ template <size_t I>
 uint16_t counted(ScriptContext* context, uint16_t code) {
   waits_in_a_row = 0;
   if ((budget -= costs[I]) < 0) return 0;
+  if (makes_files[I] && fuzz::entries_below(*drives[0]) + fuzz::entries_below(*drives[1]) > kEntriesAtMost) {
+    budget = 0;
+    return 0;
+  }
   return handlers[I](context, code);
 }
 
@@ -101,6 +113,7 @@ class BudgetedTable {
         const bool window = row.handler == handle_main || row.handler == handle_prompt ||
                             row.handler == handle_copyright || row.handler == handle_copyinfo;
         costs[next_] = window ? kWindowCost : 1;
+        makes_files[next_] = row.handler == handle_copy || row.handler == handle_decode;
         row.handler = kCounted[next_++];
       }
       rows.push_back(row);
@@ -161,6 +174,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string script = input.rest();
 
   const auto kit = box.fresh("A"), target = box.fresh("C");
+  drives[0] = &kit;
+  drives[1] = &target;
   const fuzz::fs::path& outside = sandbox.outside;
   make_drives(kit, target, script);
   const fuzz::Tree& outside_before = sandbox.outside_before;

@@ -246,16 +246,26 @@ inline void snapshot(int dir, const std::string& prefix, Tree& tree) {
   });
 }
 
-inline size_t links_below(int dir) {
+// The entries below `dir`, at any depth, that `counts` takes by their kind.
+inline size_t count_below(int dir, bool (*counts)(unsigned char kind)) {
   size_t n = 0;
   each_entry(dir, [&](int at, const char* name, unsigned char kind) {
-    n += kind == DT_LNK;
+    n += counts(kind);
     if (kind != DT_DIR) return;
     if (const int sub = open_directory(at, name); sub >= 0) {
-      n += links_below(sub);
+      n += count_below(sub, counts);
       close(sub);
     }
   });
+  return n;
+}
+
+inline size_t count_below(const fs::path& dir, bool (*counts)(unsigned char kind)) {
+  size_t n = 0;
+  if (const int fd = open_directory(AT_FDCWD, dir.c_str()); fd >= 0) {
+    n = count_below(fd, counts);
+    close(fd);
+  }
   return n;
 }
 
@@ -299,12 +309,12 @@ inline size_t links_in(const Tree& tree) {
 
 // The links below `dir`, without reading any file.
 inline size_t links_below(const fs::path& dir) {
-  size_t n = 0;
-  if (const int fd = detail::open_directory(AT_FDCWD, dir.c_str()); fd >= 0) {
-    n = detail::links_below(fd);
-    close(fd);
-  }
-  return n;
+  return detail::count_below(dir, [](unsigned char kind) { return kind == DT_LNK; });
+}
+
+// Every entry below `dir`, at any depth.
+inline size_t entries_below(const fs::path& dir) {
+  return detail::count_below(dir, [](unsigned char) { return true; });
 }
 
 // The entries of `dir` itself.
