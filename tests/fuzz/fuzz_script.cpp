@@ -65,7 +65,7 @@ const std::array<int, 32> kKeys = {
 // COPY and DECODE run only while the drives hold at most this many
 // entries: a COPY into the directory it copies from doubles what it holds,
 // and a loop of them made inputs that ran for many seconds.
-constexpr size_t kEntriesAtMost = 256;
+constexpr size_t kEntriesAtMost = 64;
 
 // The statement budget: every handler of the table runs through one of these.
 constexpr size_t kMaxRows = 64;
