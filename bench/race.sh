@@ -10,7 +10,8 @@
 # PEER_BEST and OUR_BEST (microseconds) and OUR_RSS (KiB). Needs $OUT and a
 # scratch directory $WORK.
 
-# race_run COMMAND...: one run; sets RUN_US and RUN_KB.
+# race_run COMMAND...: one run, as each run of a race is made (the run
+# scripts' own measures take it too); sets RUN_US and RUN_KB.
 race_run() {
   rm -rf "$OUT" && mkdir -p "$OUT"
   sync

@@ -254,6 +254,24 @@ template <bool kBehindInput, bool kAhead>
   }
 }
 
+// One match past the first window, by word `w`, as settled_loop and
+// span_loop take it: false, with `status`, when the word stops the stream
+// (distance 1: the end token or damage); else the copy, near ones by Near.
+template <class Near>
+[[gnu::always_inline]] inline bool settled_match(uint8_t* out, unsigned w, ExpandStatus& status) {
+  if ((w & kFarBits) == 0) [[unlikely]] {  // distance 16 or less, or the end token
+    const size_t distance = (w & kLzssDistanceMask) + 1;
+    if (distance < kLzssMinDistance) {
+      status = w == kLzssEndToken ? ExpandStatus::ok : ExpandStatus::bad_distance;
+      return false;
+    }
+    Near::copy(out, distance, (w >> kLzssLengthShift) + kLzssMinMatch);
+  } else {
+    far_copy(out, w);
+  }
+  return true;
+}
+
 // wide_loop once the output is kSettled bytes past its start (and it only
 // grows): then a match word can be copied unless its distance is 1, and that
 // check goes with the one for near matches (distance 16 or less). A group's
@@ -291,17 +309,10 @@ template <bool kBehindInput, bool kAhead, class Near>
       if (tokens == uint64_t{1} << 63) break;  // the stop bit
       tokens <<= 1;
       const unsigned w = load_le16(in);
-      if ((w & kFarBits) == 0) [[unlikely]] {  // distance 16 or less, or the end token
-        const size_t distance = (w & kLzssDistanceMask) + 1;
-        if (distance < kLzssMinDistance) {
-          status = w == kLzssEndToken ? ExpandStatus::ok : ExpandStatus::bad_distance;
-          if (w == kLzssEndToken) in += 2;
-          stopped = true;
-          break;
-        }
-        Near::copy(out, distance, (w >> kLzssLengthShift) + kLzssMinMatch);
-      } else {
-        far_copy(out, w);
+      if (!settled_match<Near>(out, w, status)) [[unlikely]] {
+        if (w == kLzssEndToken) in += 2;
+        stopped = true;
+        break;
       }
       in += 2;
       out += (w >> kLzssLengthShift) + kLzssMinMatch;
@@ -362,20 +373,13 @@ template <bool kBehindInput, class Near>
       if (tokens == uint64_t{1} << 63) break;  // the stop bit
       tokens <<= 1;
       const unsigned w = load_le16(at);
-      if ((w & kFarBits) == 0) [[unlikely]] {  // distance 16 or less, or the end token
-        const size_t distance = (w & kLzssDistanceMask) + 1;
-        if (distance < kLzssMinDistance) {
-          status = w == kLzssEndToken ? ExpandStatus::ok : ExpandStatus::bad_distance;
-          // Back to the token's place in the input.
-          const size_t pos = static_cast<size_t>(at - tokens_of);
-          int g = 0;
-          while (pos >= start[g + 1]) ++g;
-          advance(s, group[g] + 2 + (pos - start[g]) + (w == kLzssEndToken ? 2 : 0), out);
-          return true;
-        }
-        Near::copy(out, distance, (w >> kLzssLengthShift) + kLzssMinMatch);
-      } else {
-        far_copy(out, w);
+      if (!settled_match<Near>(out, w, status)) [[unlikely]] {
+        // Back to the token's place in the input.
+        const size_t pos = static_cast<size_t>(at - tokens_of);
+        int g = 0;
+        while (pos >= start[g + 1]) ++g;
+        advance(s, group[g] + 2 + (pos - start[g]) + (w == kLzssEndToken ? 2 : 0), out);
+        return true;
       }
       at += 2;
       out += (w >> kLzssLengthShift) + kLzssMinMatch;
